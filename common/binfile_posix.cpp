@@ -1,0 +1,96 @@
+#include "common/binfile.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "common/errors.h"
+
+namespace {
+
+// Native builds report POSIX errno values where Windows reports its own codes.
+[[noreturn]] void RaiseLastError() {
+  const int code = errno == ENOENT ? 2 : errno == EACCES ? 5 : errno;
+  throw EInOutError(code);
+}
+
+}  // namespace
+
+BinaryFile::~BinaryFile() { Close(); }
+
+BinaryFile::BinaryFile(BinaryFile&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+
+BinaryFile& BinaryFile::operator=(BinaryFile&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+void BinaryFile::Open(const std::string& path, Mode mode) {
+  Close();
+  int flags = O_RDONLY;
+  if (mode == Mode::Create) flags = O_WRONLY | O_CREAT | O_TRUNC;
+  if (mode == Mode::ReadWrite) flags = O_RDWR;
+  fd_ = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
+  if (fd_ < 0) RaiseLastError();
+}
+
+void BinaryFile::Close() noexcept {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+bool BinaryFile::IsOpen() const noexcept { return fd_ >= 0; }
+
+uint32_t BinaryFile::Read(void* buffer, uint32_t count) {
+  auto* out = static_cast<char*>(buffer);
+  uint32_t done = 0;
+  while (done < count) {
+    const ssize_t got = ::read(fd_, out + done, count - done);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      RaiseLastError();
+    }
+    if (got == 0) break;
+    done += static_cast<uint32_t>(got);
+  }
+  return done;
+}
+
+void BinaryFile::ReadExact(void* buffer, uint32_t count) {
+  if (Read(buffer, count) != count) throw EInOutError(EInOutError::ReadBeyondEnd);
+}
+
+void BinaryFile::WriteExact(const void* buffer, uint32_t count) {
+  const auto* in = static_cast<const char*>(buffer);
+  uint32_t done = 0;
+  while (done < count) {
+    const ssize_t put = ::write(fd_, in + done, count - done);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      RaiseLastError();
+    }
+    if (put == 0) throw EInOutError(EInOutError::DiskFull);
+    done += static_cast<uint32_t>(put);
+  }
+}
+
+void BinaryFile::Seek(uint64_t position) {
+  if (::lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0) RaiseLastError();
+}
+
+uint64_t BinaryFile::Position() const {
+  const off_t at = ::lseek(fd_, 0, SEEK_CUR);
+  if (at < 0) RaiseLastError();
+  return static_cast<uint64_t>(at);
+}
+
+uint64_t BinaryFile::Size() const {
+  struct stat info {};
+  if (::fstat(fd_, &info) != 0) RaiseLastError();
+  return static_cast<uint64_t>(info.st_size);
+}

@@ -1,0 +1,82 @@
+#include "common/binfile.h"
+
+#include <windows.h>
+
+#include "common/errors.h"
+
+namespace {
+
+[[noreturn]] void RaiseLastError() { throw EInOutError(static_cast<int>(GetLastError())); }
+
+}  // namespace
+
+BinaryFile::~BinaryFile() { Close(); }
+
+BinaryFile::BinaryFile(BinaryFile&& other) noexcept : handle_(other.handle_) {
+  other.handle_ = INVALID_HANDLE_VALUE;
+}
+
+BinaryFile& BinaryFile::operator=(BinaryFile&& other) noexcept {
+  if (this != &other) {
+    Close();
+    handle_ = other.handle_;
+    other.handle_ = INVALID_HANDLE_VALUE;
+  }
+  return *this;
+}
+
+void BinaryFile::Open(const std::string& path, Mode mode) {
+  Close();
+  DWORD access = GENERIC_READ;
+  DWORD share = FILE_SHARE_READ;
+  DWORD disposition = OPEN_EXISTING;
+  if (mode == Mode::Create) {
+    access = GENERIC_WRITE;
+    disposition = CREATE_ALWAYS;
+  } else if (mode == Mode::ReadWrite) {
+    access = GENERIC_READ | GENERIC_WRITE;
+  }
+  handle_ = CreateFileA(path.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle_ == INVALID_HANDLE_VALUE) RaiseLastError();
+}
+
+void BinaryFile::Close() noexcept {
+  if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  handle_ = INVALID_HANDLE_VALUE;
+}
+
+bool BinaryFile::IsOpen() const noexcept { return handle_ != INVALID_HANDLE_VALUE; }
+
+uint32_t BinaryFile::Read(void* buffer, uint32_t count) {
+  DWORD got = 0;
+  if (!ReadFile(handle_, buffer, count, &got, nullptr)) RaiseLastError();
+  return got;
+}
+
+void BinaryFile::ReadExact(void* buffer, uint32_t count) {
+  if (Read(buffer, count) != count) throw EInOutError(EInOutError::ReadBeyondEnd);
+}
+
+void BinaryFile::WriteExact(const void* buffer, uint32_t count) {
+  DWORD put = 0;
+  if (!WriteFile(handle_, buffer, count, &put, nullptr)) RaiseLastError();
+  if (put != count) throw EInOutError(EInOutError::DiskFull);
+}
+
+void BinaryFile::Seek(uint64_t position) {
+  LARGE_INTEGER to;
+  to.QuadPart = static_cast<LONGLONG>(position);
+  if (!SetFilePointerEx(handle_, to, nullptr, FILE_BEGIN)) RaiseLastError();
+}
+
+uint64_t BinaryFile::Position() const {
+  LARGE_INTEGER zero{}, at{};
+  if (!SetFilePointerEx(handle_, zero, &at, FILE_CURRENT)) RaiseLastError();
+  return static_cast<uint64_t>(at.QuadPart);
+}
+
+uint64_t BinaryFile::Size() const {
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(handle_, &size)) RaiseLastError();
+  return static_cast<uint64_t>(size.QuadPart);
+}

@@ -1,0 +1,62 @@
+// The engine's exceptions. Every error carries its user-visible message (code page 1252 bytes);
+// EAbort is the silent abort that unwinds like any error and that no handler reports.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <string>
+
+class Exception : public std::exception {
+public:
+  explicit Exception(std::string message) : message_(std::move(message)) {}
+  const std::string& Message() const noexcept { return message_; }
+  const char* what() const noexcept override { return message_.c_str(); }
+
+private:
+  std::string message_;
+};
+
+// The silent abort: a confirmed cancel, Abort in a question, or the end after FatalError.
+class EAbort : public Exception {
+public:
+  EAbort() : Exception("Operation aborted") {}
+};
+
+// The run-time's input/output error: a file that cannot be opened, read, written or positioned.
+class EInOutError : public Exception {
+public:
+  EInOutError(int code, std::string message) : Exception(std::move(message)), code_(code) {}
+  explicit EInOutError(int code);
+  int Code() const noexcept { return code_; }
+
+  static constexpr int ReadBeyondEnd = 100;  // a file ended before the data did
+  static constexpr int DiskFull = 101;       // a write took fewer bytes than it was given
+
+private:
+  int code_;
+};
+
+// The run-time's text-to-number conversion error.
+class EConvertError : public Exception {
+public:
+  using Exception::Exception;
+};
+
+// The run-time's out-of-memory error.
+class EOutOfMemory : public Exception {
+public:
+  EOutOfMemory() : Exception("Out of memory") {}
+};
+
+// Formats like the run-time's format function, for the subset the engine uses
+// (%s, %d, %u, %x, %.*d and widths). Plain vsnprintf underneath.
+std::string Format(const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+
+// Shows a critical message box with the text (no caption, one OK button) and then raises EAbort.
+// Each program links the variant that fits it: setup.exe the message box, command-line tools
+// and native tests one that reports on the console or records the text.
+[[noreturn]] void FatalError(const std::string& text);

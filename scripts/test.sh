@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds every configuration, and runs all tests:
+# native unit tests (AddressSanitizer, UBSan), bounded fuzzing, then the Windows and end-to-end
+# tests under wine64 in a fresh prefix with its own Xvfb display.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+scripts/install-deps.sh
+scripts/build.sh native fuzz win64 win32
+
+status=0
+echo "== native tests"
+ctest --test-dir build/native --output-on-failure -j2 || status=1
+
+echo "== fuzzing"
+scripts/fuzz.sh "${OB_FUZZ_SECONDS:-30}" || status=1
+
+echo "== Windows tests under wine64"
+source scripts/wine-env.sh
+start_wine_env
+ctest --test-dir build/win64 --output-on-failure --timeout 600 || status=1
+stop_wine_env
+
+cd "$root"
+exit $status

@@ -1,0 +1,34 @@
+# Sourced by the scripts: a fresh Wine prefix and an Xvfb display for one run, and their removal.
+# After start_wine_env: WINEPREFIX, DISPLAY, WINEDEBUG and WINE are exported.
+
+WINE=/usr/lib/wine/wine64
+export WINE
+
+start_wine_env() {
+  OB_RUN_DIR=$(mktemp -d /tmp/ombrel-run.XXXXXX)
+  export WINEPREFIX="$OB_RUN_DIR/prefix"
+  export WINEDEBUG=-all
+  export WINEDLLOVERRIDES="mscoree,mshtml="   # no Mono or Gecko installer prompts
+
+  local display=99
+  while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+  Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >"$OB_RUN_DIR/xvfb.log" 2>&1 &
+  OB_XVFB_PID=$!
+  export DISPLAY=":$display"
+  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+
+  "$WINE" wineboot -i >/dev/null 2>&1
+  # Wine's virtual desktop draws window captions as Windows does; screenshots rely on it.
+  "$WINE" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
+  "$WINE" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
+  trap stop_wine_env EXIT
+}
+
+stop_wine_env() {
+  [ -n "${WINEPREFIX:-}" ] && /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
+  [ -n "${OB_XVFB_PID:-}" ] && kill "$OB_XVFB_PID" >/dev/null 2>&1 || true
+  wait "${OB_XVFB_PID:-}" 2>/dev/null || true
+  [ -n "${OB_RUN_DIR:-}" ] && rm -rf "$OB_RUN_DIR"
+  OB_XVFB_PID=""
+  OB_RUN_DIR=""
+}
