@@ -10,7 +10,7 @@ class BinaryFile {
 public:
   enum class Mode {
     ReadShared,   // read only; others may read but not write
-    Create,       // create or truncate for writing; others may not write
+    Create,       // create or truncate for writing; no sharing while it is open
     ReadWrite,    // open an existing file for reading and writing
   };
 

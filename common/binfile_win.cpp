@@ -32,6 +32,7 @@ void BinaryFile::Open(const std::string& path, Mode mode) {
   DWORD disposition = OPEN_EXISTING;
   if (mode == Mode::Create) {
     access = GENERIC_WRITE;
+    share = 0;
     disposition = CREATE_ALWAYS;
   } else if (mode == Mode::ReadWrite) {
     access = GENERIC_READ | GENERIC_WRITE;

@@ -9,7 +9,7 @@ packages=(
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
   mingw-w64-i686-dev mingw-w64-x86-64-dev libz-mingw-w64-dev
   zlib1g-dev googletest libgtest-dev libtomlplusplus-dev
-  wine64 fonts-wine xvfb xauth imagemagick
+  wine64 fonts-wine xvfb xauth imagemagick xdotool
   nsis
 )
 

@@ -21,6 +21,9 @@ start_wine_env() {
   # Wine's virtual desktop draws window captions as Windows does; screenshots rely on it.
   "$WINE" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
   "$WINE" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
+  # The desktop that wineboot started is not virtual; it only becomes so after a restart.
+  /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
+  /usr/lib/wine/wineserver -w >/dev/null 2>&1 || true
   trap stop_wine_env EXIT
 }
 

@@ -10,12 +10,15 @@
 
 #include "startup/setupstring.h"
 
+class BinaryFile;
+
 inline constexpr char SetupDataSignature[8] = {'o', '1', '1', '1', '-', '3', '2', 0x1A};
 
 // Windows version pair: low word for the Windows 95 family, high word for NT; each major*256+minor.
 struct WinVersionRange {
   uint32_t MinWinVersion = 0;
   uint32_t BelowWinVersion = 0;
+  bool operator==(const WinVersionRange&) const = default;
 };
 
 struct DataHeader {
@@ -30,6 +33,7 @@ struct DataHeader {
   int32_t BackgroundColor = 0;
   uint8_t Flags = 0;
   uint8_t Flags2 = 0;
+  bool operator==(const DataHeader&) const = default;
 };
 
 // DataHeader.Flags
@@ -55,6 +59,7 @@ struct DirRecord {
   SetupString DirPath;
   WinVersionRange Versions;
   uint8_t DirFlags = 0;
+  bool operator==(const DirRecord&) const = default;
 };
 enum : uint8_t { dfKeepOnUninstall = 0x01, dfRemoveAfterInstall = 0x02, dfRemoveEvenIfExisted = 0x04 };
 
@@ -74,6 +79,7 @@ struct FileRecord {
   uint8_t ReplaceMode = ReplaceNormal;
   uint8_t FileFlags = 0;
   uint8_t FileFlags2 = 0;
+  bool operator==(const FileRecord&) const = default;
 };
 enum : uint8_t {
   ffConfirmReplace = 0x01,
@@ -91,6 +97,7 @@ struct FileLocationRecord {
   static constexpr int StringCount = 0;
   static constexpr int FixedSize = 12;
   int32_t FirstDisk = 0, LastDisk = 0, StartOffset = 0;
+  bool operator==(const FileLocationRecord&) const = default;
 };
 
 struct IconRecord {
@@ -100,6 +107,7 @@ struct IconRecord {
   WinVersionRange Versions;
   int32_t IconIndex = 0;
   uint8_t IconFlags = 0;
+  bool operator==(const IconRecord&) const = default;
 };
 enum : uint8_t { icKeepOnUninstall = 0x01, icStartMinimized = 0x02, icOnlyIfTargetExists = 0x04 };
 
@@ -109,6 +117,7 @@ struct IniRecord {
   SetupString IniFile, Section, KeyName, ValueText;
   WinVersionRange Versions;
   uint8_t IniFlags = 0;
+  bool operator==(const IniRecord&) const = default;
 };
 enum : uint8_t {
   inOnlyIfKeyMissing = 0x01,
@@ -128,6 +137,7 @@ struct RegistryRecord {
   uint32_t RootKey = 0;  // 80000000h HKCR, 80000001h HKCU, 80000002h HKLM
   uint8_t ValueKind = rvNone;
   uint8_t RegFlags = 0;
+  bool operator==(const RegistryRecord&) const = default;
 };
 enum : uint8_t {
   rfOnlyIfValueMissing = 0x01,
@@ -145,6 +155,7 @@ struct DeleteRecord {
   SetupString DeletePath;
   WinVersionRange Versions;
   uint8_t DeleteKind = DeleteFiles;
+  bool operator==(const DeleteRecord&) const = default;
 };
 
 struct RunRecord {
@@ -153,6 +164,7 @@ struct RunRecord {
   SetupString Program, Arguments, StartIn;
   WinVersionRange Versions;
   uint8_t RunFlags = 0;
+  bool operator==(const RunRecord&) const = default;
 };
 enum : uint8_t { rnNoWait = 0x01 };
 
@@ -168,6 +180,7 @@ struct EntryLists {
   std::vector<DeleteRecord> UninstallDeletes;
   std::vector<RunRecord> Runs;
   std::vector<RunRecord> UninstallRuns;
+  bool operator==(const EntryLists&) const = default;
 };
 
 // Everything LoadSetupData produces. The texts are empty when their size is 0.
@@ -175,6 +188,7 @@ struct SetupData {
   DataHeader Header;
   std::string LicenseText, InfoBeforeText, InfoAfterText;
   EntryLists Entries;
+  bool operator==(const SetupData&) const = default;
 };
 
 // The running Windows version, set once at module start (see winversion.h).
@@ -182,7 +196,14 @@ struct SetupData {
 int TestWinVersion(uint32_t minWinVersion, uint32_t belowWinVersion);
 std::string FormatWinVersion(uint16_t version);
 
+// Reads the record block at the file's position: its strings in field order, then the fixed part.
+// A string running past the payload or a fixed part of the wrong size raises EZlibDataError.
+// Defined for DataHeader, the seven entry record kinds and FileLocationRecord.
+template <class Record>
+void ReadRecord(BinaryFile& file, Record& record);
+
 // Reads the whole container starting at startOffset. Failures of the signature, of damaged data
 // and of the header's version test go through FatalError; I/O errors and EZlibInternalError pass on.
-// Called once at startup; the result lives in the global SetupData (see Loaded()).
+// The file is opened read-only, sharing read access, and closed in every case. into receives the
+// result only when loading succeeds; the startup keeps it in Loaded() (startup/globals.h).
 void LoadSetupData(const std::string& fileName, uint32_t startOffset, SetupData& into);

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Compiles one payload of real files (at least 100 MB, gathered from /usr/share/doc and /usr/lib)
+# with `ombrel build` and with makensis (SetCompressor zlib), in one run, and prints the time
+# ratio and both output sizes. Goal: ombrel at most half of makensis's time at the same or a
+# smaller size.
+#
+# Environment: OMBREL (default build/release/compiler/ombrel, built with the release preset when
+# missing), PAYLOAD_MB (default 120), WORK (default a new temporary folder, removed afterwards).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+ombrel=${OMBREL:-build/release/compiler/ombrel}
+if [ ! -x "$ombrel" ]; then
+  cmake --preset release >/dev/null
+  cmake --build build/release --target ombrel >/dev/null
+fi
+command -v makensis >/dev/null || { echo "makensis is missing (Debian package nsis)"; exit 1; }
+
+payload_mb=${PAYLOAD_MB:-120}
+work=${WORK:-$(mktemp -d /tmp/ombrel-bench.XXXXXX)}
+[ -n "${WORK:-}" ] || trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/payload"
+
+# The payload: plain file names only (both tools must take every name), sorted so that the same
+# machine gives the same payload, until the size is reached. Each content is taken once:
+# makensis stores identical files once, which would measure the payload, not the compressor.
+limit=$((payload_mb * 1000 * 1000))
+total=0
+count=0
+declare -A seen
+while IFS= read -r -d '' file; do
+  sum=$(md5sum <"$file" | cut -d' ' -f1)
+  [ -n "${seen[$sum]:-}" ] && continue
+  seen[$sum]=1
+  size=$(stat -c %s "$file")
+  rel=${file#/}
+  mkdir -p "$work/payload/$(dirname "$rel")"
+  cp "$file" "$work/payload/$rel"
+  total=$((total + size))
+  count=$((count + 1))
+  [ "$total" -ge "$limit" ] && break
+done < <(find /usr/share/doc /usr/lib/x86_64-linux-gnu -type f -size -64M -readable \
+           -regex '[A-Za-z0-9/._+-]*' -not -path '*/.*' -print0 2>/dev/null | sort -z)
+echo "payload: $count files, $((total / 1000000)) MB"
+
+cat > "$work/bench.toml" <<TOML
+[setup]
+app_title = "Bench"
+default_app_dir = "{pf}\\\\Bench"
+[[files]]
+source = "payload/**"
+dest_dir = "{app}"
+TOML
+
+cat > "$work/bench.nsi" <<NSI
+SetCompressor zlib
+Name "Bench"
+OutFile "$work/nsis/setup.exe"
+InstallDir "\$PROGRAMFILES\\Bench"
+RequestExecutionLevel user
+Section
+  SetOutPath \$INSTDIR
+  File /r "$work/payload/*"
+SectionEnd
+NSI
+mkdir -p "$work/nsis"
+
+now() { date +%s%N; }
+seconds() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", (b - a) / 1e9 }'; }
+
+start=$(now)
+"$ombrel" build "$work/bench.toml" -o "$work/ombrel" >/dev/null
+ombrel_s=$(seconds "$start" "$(now)")
+
+start=$(now)
+makensis -V1 "$work/bench.nsi" >/dev/null
+nsis_s=$(seconds "$start" "$(now)")
+
+"$ombrel" verify "$work/ombrel" >/dev/null || { echo "ombrel verify failed"; exit 1; }
+
+ombrel_bytes=$(cat "$work"/ombrel/SETUP.* | wc -c)
+nsis_bytes=$(stat -c %s "$work/nsis/setup.exe")
+printf 'ombrel build: %6.2f s, %d bytes (SETUP.0 and slices)\n' "$ombrel_s" "$ombrel_bytes"
+printf 'makensis:     %6.2f s, %d bytes (setup.exe)\n' "$nsis_s" "$nsis_bytes"
+awk -v t1="$ombrel_s" -v t2="$nsis_s" -v s1="$ombrel_bytes" -v s2="$nsis_bytes" 'BEGIN {
+  printf "time ratio ombrel/makensis: %.3f (goal <= 0.5); size ratio: %.4f (goal <= 1)\n", t1 / t2, s1 / s2 }'

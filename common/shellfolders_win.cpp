@@ -1,0 +1,40 @@
+#include "common/shellfolders.h"
+
+#include <windows.h>
+
+#include <shlobj.h>
+
+#include "common/winplatform.h"
+
+namespace {
+
+// Owns the shell's allocator and an item list freed through it.
+class TShellItemList {
+public:
+  TShellItemList() {
+    if (FAILED(SHGetMalloc(&malloc_))) malloc_ = nullptr;
+  }
+  ~TShellItemList() {
+    if (list_ && malloc_) malloc_->Free(list_);
+    if (malloc_) malloc_->Release();
+  }
+  TShellItemList(const TShellItemList&) = delete;
+  TShellItemList& operator=(const TShellItemList&) = delete;
+  LPITEMIDLIST* Out() { return &list_; }
+  LPITEMIDLIST Get() const { return list_; }
+
+private:
+  IMalloc* malloc_ = nullptr;
+  LPITEMIDLIST list_ = nullptr;
+};
+
+}  // namespace
+
+std::string ShellFolderPath(int csidl) {
+  if (!ShellIsNew) return {};
+  TShellItemList items;
+  if (FAILED(SHGetSpecialFolderLocation(nullptr, csidl, items.Out()))) return {};
+  char path[MAX_PATH];
+  if (!SHGetPathFromIDListA(items.Get(), path)) return {};
+  return path;
+}

@@ -1,0 +1,292 @@
+#include "compiler/build.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
+
+#include "compiler/file_time.h"
+#include "compiler/pe_version.h"
+#include "compiler/spool.h"
+#include "compiler/writer/file_data_writer.h"
+#include "compiler/writer/setup_writer.h"
+#include "compiler/writer/zlib_compressor.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t SpoolMemoryLimit = 8 << 20;
+constexpr size_t ReadChunk = 1 << 20;
+
+// The build's working directory inside the output directory, removed with everything left in it.
+class WorkDir {
+public:
+  explicit WorkDir(const fs::path& outputDir)
+      : path_(outputDir / (".ombrel-build-" + std::to_string(::getpid()))) {
+    std::error_code error;
+    fs::remove_all(path_, error);
+    if (!fs::create_directories(path_, error)) throw BuildError("cannot create " + path_.string() + ": " + error.message());
+  }
+  ~WorkDir() {
+    std::error_code error;
+    fs::remove_all(path_, error);
+  }
+  const fs::path& Path() const { return path_; }
+
+private:
+  fs::path path_;
+};
+
+struct Job {
+  std::unique_ptr<Spool> Packed;
+  FileRecord Record;
+  bool Done = false;
+  std::exception_ptr Failure;
+};
+
+// Compresses the sources on several threads, never more than a window of files ahead of the
+// writer, so that finished but unwritten output stays bounded.
+class Compressor {
+public:
+  Compressor(const Manifest& manifest, const fs::path& workDir, unsigned threads, std::optional<uint64_t> epoch)
+      : manifest_(manifest), workDir_(workDir), epoch_(epoch), jobs_(manifest.Files.size()),
+        window_(std::max(2u, threads * 2)) {
+    for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { Work(); });
+  }
+
+  ~Compressor() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    changed_.notify_all();
+    for (auto& worker : workers_) worker.join();
+  }
+
+  // Waits for file i, calling tick while waiting; rethrows its failure.
+  Job& Wait(size_t i, const std::function<void()>& tick) {
+    std::unique_lock lock(mutex_);
+    while (!jobs_[i].Done) {
+      changed_.wait_for(lock, std::chrono::milliseconds(250));
+      lock.unlock();
+      tick();
+      lock.lock();
+    }
+    if (jobs_[i].Failure) std::rethrow_exception(jobs_[i].Failure);
+    return jobs_[i];
+  }
+
+  void Written(size_t i) {
+    {
+      std::lock_guard lock(mutex_);
+      jobs_[i].Packed.reset();
+      written_ = i + 1;
+    }
+    changed_.notify_all();
+  }
+
+  uint64_t BytesRead() const { return bytesRead_; }
+
+private:
+  void Work() {
+    for (;;) {
+      size_t i;
+      {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return stop_ || next_ >= jobs_.size() || next_ < written_ + window_; });
+        if (stop_ || next_ >= jobs_.size()) return;
+        i = next_++;
+      }
+      Job& job = jobs_[i];
+      try {
+        Compress(manifest_.Files[i], job, workDir_ / ("spool-" + std::to_string(i)));
+      } catch (...) {
+        job.Failure = std::current_exception();
+      }
+      {
+        std::lock_guard lock(mutex_);
+        job.Done = true;
+      }
+      changed_.notify_all();
+    }
+  }
+
+  void Compress(const ManifestFile& file, Job& job, const fs::path& spoolPath) {
+    const std::string where = file.Place + ": " + file.Source.string();
+    try {
+      CompressSource(file, job, spoolPath, where);
+    } catch (const BuildError&) {
+      throw;
+    } catch (const std::exception& failure) {
+      throw BuildError(where + ": " + failure.what());
+    }
+  }
+
+  void CompressSource(const ManifestFile& file, Job& job, const fs::path& spoolPath, const std::string& where) {
+    job.Record = file.Record;
+    StampFileRecord(file, job.Record, epoch_);
+    job.Packed = std::make_unique<Spool>(spoolPath.string(), SpoolMemoryLimit);
+    std::ifstream in(file.Source, std::ios::binary);
+    if (!in) throw BuildError(where + ": cannot open the source");
+    ZlibCompressor zlib(manifest_.CompressionLevel,
+                        [&](const void* data, size_t size) { job.Packed->Append(data, size); });
+    std::vector<char> buffer(ReadChunk);
+    while (in) {
+      in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+      const auto got = static_cast<size_t>(in.gcount());
+      if (got == 0) break;
+      zlib.Write(buffer.data(), got);
+      bytesRead_ += got;
+    }
+    if (in.bad()) throw BuildError(where + ": cannot read the source");
+    zlib.Finish();
+    if (zlib.PlainSize() > UINT32_MAX) throw BuildError(where + ": larger than 4 GB, more than a file size field holds");
+    if (zlib.PackedSize() > static_cast<uint64_t>(INT32_MAX))
+      throw BuildError(where + ": the compressed data exceeds 2 GB, more than a packed size field holds");
+    job.Record.FileSize = static_cast<uint32_t>(zlib.PlainSize());
+    job.Record.PackedSize = static_cast<int32_t>(zlib.PackedSize());
+    job.Record.DataChecksum = zlib.PlainChecksum();
+  }
+
+  const Manifest& manifest_;
+  fs::path workDir_;
+  std::optional<uint64_t> epoch_;
+  std::vector<Job> jobs_;
+  size_t window_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  size_t next_ = 0, written_ = 0;
+  bool stop_ = false;
+  std::atomic<uint64_t> bytesRead_{0};
+  std::vector<std::thread> workers_;
+};
+
+void Rename(const fs::path& from, const fs::path& to) {
+  std::error_code error;
+  fs::rename(from, to, error);
+  if (error) throw BuildError("cannot rename " + from.string() + " to " + to.string() + ": " + error.message());
+}
+
+// Slices of an earlier build beyond the new last one would be taken for part of this setup.
+void RemoveStaleSlices(const fs::path& outputDir, int sliceCount) {
+  for (int n = sliceCount + 1;; ++n) {
+    std::error_code error;
+    if (!fs::remove(outputDir / ("SETUP." + std::to_string(n)), error)) break;
+  }
+}
+
+}  // namespace
+
+void StampFileRecord(const ManifestFile& file, FileRecord& record, const std::optional<uint64_t>& sourceDateEpoch) {
+  uint64_t time;
+  if (file.FileTimeOverride) time = *file.FileTimeOverride;
+  else if (sourceDateEpoch) time = *sourceDateEpoch;
+  else time = LocalFileTime(ModificationTime(file.Source));
+  record.FileTimeLow = static_cast<uint32_t>(time);
+  record.FileTimeHigh = static_cast<uint32_t>(time >> 32);
+  if (file.VersionGiven) return;
+  if (const auto version = ReadPeVersionOfFile(file.Source.string())) {
+    record.VersionMS = static_cast<int32_t>(version->VersionMS);
+    record.VersionLS = static_cast<int32_t>(version->VersionLS);
+    record.FileFlags2 |= ff2HasVersion;
+  }
+}
+
+BuildResult BuildSetup(const Manifest& manifest, const BuildOptions& options) {
+  std::optional<uint64_t> epoch;
+  try {
+    epoch = SourceDateEpochFileTime();
+  } catch (const std::runtime_error& error) {
+    throw BuildError(error.what());
+  }
+  std::error_code error;
+  fs::create_directories(options.OutputDir, error);
+  if (error) throw BuildError("cannot create " + options.OutputDir.string() + ": " + error.message());
+  WorkDir work(options.OutputDir);
+  const bool single = !options.SingleFileName.empty();
+  const fs::path dataPath = work.Path() / "filedata";
+
+  BuildProgress progress;
+  progress.FileCount = manifest.Files.size();
+  for (const auto& file : manifest.Files) progress.BytesTotal += file.SourceSize;
+
+  SetupData data;
+  data.Header = manifest.Header;
+  data.LicenseText = manifest.LicenseText;
+  data.InfoBeforeText = manifest.InfoBeforeText;
+  data.InfoAfterText = manifest.InfoAfterText;
+  data.Entries = manifest.Entries;
+
+  BuildResult result;
+  int sliceCount = 0;
+  try {
+    FileDataWriter writer = single ? FileDataWriter::SingleFile(dataPath.string())
+                                   : FileDataWriter::Slices(work.Path().string(), manifest.DiskSize);
+    const unsigned threads = options.Threads ? options.Threads : std::max(1u, std::thread::hardware_concurrency());
+    Compressor compressor(manifest, work.Path(), threads, epoch);
+    const auto tick = [&] {
+      progress.BytesRead = compressor.BytesRead();
+      if (options.Progress) options.Progress(progress);
+    };
+    for (size_t i = 0; i < manifest.Files.size(); ++i) {
+      Job& job = compressor.Wait(i, tick);
+      writer.BeginFile();
+      job.Packed->Drain([&](const void* bytes, size_t size) { writer.Write(bytes, size); });
+      data.Entries.FileLocations.push_back(writer.EndFile());
+      data.Entries.Files.push_back(job.Record);
+      result.PlainBytes += job.Record.FileSize;
+      result.PackedBytes += static_cast<uint32_t>(job.Record.PackedSize);
+      compressor.Written(i);
+      progress.FilesWritten = i + 1;
+    }
+    tick();
+    writer.Finish();
+    sliceCount = writer.SliceCount();
+  } catch (const std::length_error&) {
+    throw BuildError("the file data does not fit: a slice offset or size would exceed 32 bits; set a smaller "
+                     "disk_size or use fewer or smaller files");
+  }
+
+  std::string setupData;
+  try {
+    setupData = BuildSetupData(data);
+  } catch (const std::exception& failure) {
+    throw BuildError(std::string("cannot encode the setup data: ") + failure.what());
+  }
+  if (single) {
+    const fs::path temp = work.Path() / options.SingleFileName;
+    SingleFileOffsets offsets;
+    try {
+      offsets = WriteSingleFile(temp.string(), "", setupData, dataPath.string());
+    } catch (const std::exception& failure) {
+      throw BuildError(failure.what());
+    }
+    result.DataOffset = offsets.DataOffset;
+    result.FilesOffset = offsets.FilesOffset;
+    Rename(temp, options.OutputDir / options.SingleFileName);
+    result.Outputs.push_back(options.OutputDir / options.SingleFileName);
+    return result;
+  }
+  try {
+    WriteBytesToFile((work.Path() / "SETUP.0").string(), setupData);
+  } catch (const std::exception& failure) {
+    throw BuildError(failure.what());
+  }
+  // The slices first: a complete SETUP.0 under its name means that its slices are in place.
+  RemoveStaleSlices(options.OutputDir, sliceCount);
+  for (int n = 1; n <= sliceCount; ++n) {
+    const std::string name = "SETUP." + std::to_string(n);
+    Rename(work.Path() / name, options.OutputDir / name);
+  }
+  Rename(work.Path() / "SETUP.0", options.OutputDir / "SETUP.0");
+  result.Outputs.push_back(options.OutputDir / "SETUP.0");
+  for (int n = 1; n <= sliceCount; ++n) result.Outputs.push_back(options.OutputDir / ("SETUP." + std::to_string(n)));
+  result.SliceCount = sliceCount;
+  return result;
+}

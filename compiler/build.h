@@ -1,0 +1,45 @@
+// From a read manifest to SETUP.0 and its slices (or the single file): the files are compressed
+// in parallel, written in manifest order, and everything appears under its final name only
+// when complete.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "compiler/manifest.h"
+
+struct BuildError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct BuildProgress {
+  size_t FilesWritten = 0, FileCount = 0;
+  uint64_t BytesRead = 0, BytesTotal = 0;  // uncompressed source bytes
+};
+
+struct BuildOptions {
+  std::filesystem::path OutputDir;
+  std::string SingleFileName;  // not empty: one file of that name instead of SETUP.0 and slices
+  unsigned Threads = 0;        // 0: one per core
+  // Called from the calling thread a few times a second while the build runs.
+  std::function<void(const BuildProgress&)> Progress;
+};
+
+struct BuildResult {
+  std::vector<std::filesystem::path> Outputs;  // in the order written
+  uint64_t PlainBytes = 0, PackedBytes = 0;
+  int SliceCount = 0;
+  // Single file: where the setup data and the file data start.
+  uint32_t DataOffset = 0, FilesOffset = 0;
+};
+
+// Raises BuildError (or ManifestError for SOURCE_DATE_EPOCH) naming what failed.
+BuildResult BuildSetup(const Manifest& manifest, const BuildOptions& options);
+
+// The file entries' records as the build fills them from a source, without the data fields:
+// time (from file_time, SOURCE_DATE_EPOCH or the modification time) and version.
+void StampFileRecord(const ManifestFile& file, FileRecord& record, const std::optional<uint64_t>& sourceDateEpoch);

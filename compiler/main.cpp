@@ -1,0 +1,193 @@
+// ombrel: the setup compiler's command line.
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#if defined(_WIN32)
+#include <io.h>
+#define isatty _isatty
+#define fileno _fileno
+#else
+#include <unistd.h>
+#endif
+
+#include "common/errors.h"
+#include "compiler/build.h"
+#include "compiler/listing.h"
+#include "compiler/manifest.h"
+#include "compiler/setup_reader.h"
+#include "compiler/verify.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* MainHelp =
+    "Usage: ombrel COMMAND ...\n"
+    "\n"
+    "Commands:\n"
+    "  build MANIFEST   compile a setup from its manifest into SETUP.0 and SETUP.1 ... SETUP.n\n"
+    "  list PATH        show the header, the texts' sizes and every entry of a built setup\n"
+    "  verify PATH      check a built setup: setup data, every file's data, sizes and checksums\n"
+    "\n"
+    "'ombrel COMMAND --help' describes each command.\n";
+
+constexpr const char* BuildHelp =
+    "Usage: ombrel build MANIFEST [-o DIR] [--single-file[=NAME]] [-j N]\n"
+    "\n"
+    "Reads the TOML manifest and writes SETUP.0 and the slices SETUP.1 ... SETUP.n into DIR\n"
+    "(default: the folder 'output' beside the manifest).\n"
+    "\n"
+    "  -o DIR              output folder\n"
+    "  --single-file[=NAME]  one file (default name SETUP.DAT) holding the setup data followed by\n"
+    "                      the file data; prints the two offsets that /SL needs\n"
+    "  -j N                compress on N threads (default: one per core)\n"
+    "\n"
+    "File times are the sources' modification times as wall-clock time of the local time zone\n"
+    "(TZ applies); with SOURCE_DATE_EPOCH set, every file gets that moment as UTC wall-clock time.\n";
+
+constexpr const char* ListHelp =
+    "Usage: ombrel list PATH [--offsets DATA FILES]\n"
+    "\n"
+    "PATH is a folder holding SETUP.0, SETUP.0 itself, or a single file. For a single file the\n"
+    "setup data starts at offset DATA (default 0).\n";
+
+constexpr const char* VerifyHelp =
+    "Usage: ombrel verify PATH [--offsets DATA FILES]\n"
+    "\n"
+    "Loads the setup data with the installer's reader, decompresses every file's data across the\n"
+    "slices and checks its size and Adler-32 and that the data fills the slices exactly.\n"
+    "PATH is a folder holding SETUP.0, SETUP.0 itself, or a single file, whose file data starts at\n"
+    "FILES (default: right after the setup data). Exit status 1 when anything is wrong.\n";
+
+struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+bool WantsHelp(const std::vector<std::string>& args) {
+  for (const auto& arg : args)
+    if (arg == "--help" || arg == "-h") return true;
+  return false;
+}
+
+uint32_t ParseOffset(const std::string& text) {
+  char* end = nullptr;
+  const unsigned long long value = std::strtoull(text.c_str(), &end, 0);
+  if (text.empty() || *end != '\0' || value > UINT32_MAX) throw UsageError("not an offset: " + text);
+  return static_cast<uint32_t>(value);
+}
+
+std::string Megabytes(uint64_t bytes) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.1f MB", static_cast<double>(bytes) / 1e6);
+  return buffer;
+}
+
+int Build(const std::vector<std::string>& args) {
+  std::optional<std::string> manifestPath;
+  BuildOptions options;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "-o" && i + 1 < args.size()) options.OutputDir = args[++i];
+    else if (arg == "-j" && i + 1 < args.size()) options.Threads = ParseOffset(args[++i]);
+    else if (arg == "--single-file") options.SingleFileName = "SETUP.DAT";
+    else if (arg.starts_with("--single-file=")) options.SingleFileName = arg.substr(14);
+    else if (!arg.starts_with("-") && !manifestPath) manifestPath = arg;
+    else throw UsageError("unexpected argument: " + arg);
+  }
+  if (!manifestPath) throw UsageError("build needs a manifest");
+  if (options.SingleFileName.find_first_of("/\\") != std::string::npos || options.SingleFileName == "SETUP.0")
+    throw UsageError("--single-file takes a plain file name other than SETUP.0");
+
+  const Manifest manifest = ReadManifest(*manifestPath);
+  if (options.OutputDir.empty()) options.OutputDir = fs::path(*manifestPath).parent_path() / "output";
+
+  const auto start = std::chrono::steady_clock::now();
+  const auto seconds = [&] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  const bool terminal = isatty(fileno(stderr));
+  if (terminal) {
+    options.Progress = [&](const BuildProgress& p) {
+      const double elapsed = seconds();
+      std::fprintf(stderr, "\r%zu/%zu files, %s of %s, %.1f MB/s   ", p.FilesWritten, p.FileCount,
+                   Megabytes(p.BytesRead).c_str(), Megabytes(p.BytesTotal).c_str(),
+                   elapsed > 0 ? static_cast<double>(p.BytesRead) / 1e6 / elapsed : 0.0);
+    };
+  }
+  const BuildResult result = BuildSetup(manifest, options);
+  if (terminal) std::fprintf(stderr, "\n");
+
+  std::printf("%zu files, %s compressed to %s in %.2f s\n", manifest.Files.size(), Megabytes(result.PlainBytes).c_str(),
+              Megabytes(result.PackedBytes).c_str(), seconds());
+  for (const auto& output : result.Outputs) std::printf("wrote %s\n", output.string().c_str());
+  if (!options.SingleFileName.empty())
+    std::printf("/SL %s %u %u\n", options.SingleFileName.c_str(), result.DataOffset, result.FilesOffset);
+  return 0;
+}
+
+SetupLocation LocationFrom(const std::vector<std::string>& args, const char* command) {
+  std::optional<std::string> path;
+  uint32_t dataOffset = 0;
+  std::optional<uint32_t> filesOffset;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--offsets" && i + 2 < args.size()) {
+      dataOffset = ParseOffset(args[i + 1]);
+      filesOffset = ParseOffset(args[i + 2]);
+      i += 2;
+    } else if (!args[i].starts_with("-") && !path) {
+      path = args[i];
+    } else {
+      throw UsageError("unexpected argument: " + args[i]);
+    }
+  }
+  if (!path) throw UsageError(std::string(command) + " needs a path");
+  std::error_code error;
+  if (!fs::exists(*path, error)) throw UsageError(*path + " does not exist");
+  return LocateSetup(*path, dataOffset, filesOffset);
+}
+
+int List(const std::vector<std::string>& args) {
+  const auto setup = ReadSetupUnfiltered(LocationFrom(args, "list"));
+  ListSetup(setup.Data, std::cout);
+  return 0;
+}
+
+int Verify(const std::vector<std::string>& args) {
+  const VerifyReport report = VerifySetup(LocationFrom(args, "verify"));
+  for (const auto& fault : report.Faults) std::fprintf(stderr, "fault: %s\n", fault.c_str());
+  if (!report.Faults.empty()) {
+    std::fprintf(stderr, "%zu faults\n", report.Faults.size());
+    return 1;
+  }
+  std::printf("sound: %zu files, %s, %d slices\n", report.FilesChecked, Megabytes(report.BytesChecked).c_str(),
+              report.SliceCount);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> all(argv + 1, argv + argc);
+  const std::string command = all.empty() ? "" : all[0];
+  const std::vector<std::string> args(all.begin() + (all.empty() ? 0 : 1), all.end());
+  try {
+    if (command == "build") return WantsHelp(args) ? (std::fputs(BuildHelp, stdout), 0) : Build(args);
+    if (command == "list") return WantsHelp(args) ? (std::fputs(ListHelp, stdout), 0) : List(args);
+    if (command == "verify") return WantsHelp(args) ? (std::fputs(VerifyHelp, stdout), 0) : Verify(args);
+    if (command == "--help" || command == "-h" || command == "help") return std::fputs(MainHelp, stdout), 0;
+    throw UsageError(command.empty() ? "no command given" : "unknown command: " + command);
+  } catch (const UsageError& error) {
+    std::fprintf(stderr, "ombrel: %s\n\n%s", error.what(), MainHelp);
+    return 2;
+  } catch (const EAbort&) {
+    return 1;  // FatalError has reported
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "ombrel: %s\n", error.what());
+    return 1;
+  }
+}

@@ -1,0 +1,523 @@
+#include "compiler/manifest.h"
+
+#include <fstream>
+#include <limits>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "compiler/cp1252.h"
+#include "compiler/field_names.h"
+#include "compiler/file_time.h"
+#include "compiler/manifest_values.h"
+#include "compiler/source_glob.h"
+#include "compiler/toml.h"
+#include "compiler/toml_guard.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string PlaceText(const std::string& file, const toml::source_region& region) {
+  return file + ":" + std::to_string(region.begin.line) + ":" + std::to_string(region.begin.column);
+}
+
+
+// One TOML table of the manifest. Every key read is marked; Finish refuses the others. Values are
+// checked against the field they fill; problems name the place and the key.
+class TableReader {
+public:
+  TableReader(const toml::table& table, std::string file, std::string path)
+      : table_(table), file_(std::move(file)), path_(std::move(path)) {}
+
+  [[noreturn]] void Fail(const toml::node& at, std::string_view key, const std::string& problem) const {
+    throw ManifestError(PlaceText(file_, at.source()) + ": " + Qualified(key) + ": " + problem);
+  }
+  [[noreturn]] void FailHere(const std::string& problem) const {
+    throw ManifestError(PlaceText(file_, table_.source()) + ": " + (path_.empty() ? "" : path_ + ": ") + problem);
+  }
+
+  std::string Place() const { return PlaceText(file_, table_.source()); }
+  bool Has(std::string_view key) { return Node(key) != nullptr; }
+
+  const toml::node* Node(std::string_view key) {
+    used_.insert(std::string(key));
+    return table_.get(key);
+  }
+
+  // A text field of the setup data: UTF-8 in the manifest, code page 1252 in the record.
+  std::optional<std::string> Text(std::string_view key) {
+    const toml::node* node = Node(key);
+    if (!node) return std::nullopt;
+    const auto* value = node->as_string();
+    if (!value) Fail(*node, key, "expected a string");
+    return ToCp1252(*node, key, value->get());
+  }
+
+  void Text(std::string_view key, SetupString& into) {
+    if (auto text = Text(key)) into = std::move(*text);
+  }
+
+  std::string ToCp1252(const toml::node& node, std::string_view key, const std::string& utf8) const {
+    auto text = Utf8ToCp1252(utf8);
+    if (!text) Fail(node, key, "holds a character that code page 1252 cannot represent");
+    if (text->find('\0') != std::string::npos) Fail(node, key, "holds a 0 character, which would end the text there");
+    if (text->size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()) - 64)
+      Fail(node, key, "is too long for a text field");
+    return std::move(*text);
+  }
+
+  std::optional<int64_t> Integer(std::string_view key, int64_t min, int64_t max) {
+    const toml::node* node = Node(key);
+    if (!node) return std::nullopt;
+    const auto* value = node->as_integer();
+    if (!value) Fail(*node, key, "expected an integer");
+    if (value->get() < min || value->get() > max)
+      Fail(*node, key, std::to_string(value->get()) + " is outside " + std::to_string(min) + " to " + std::to_string(max));
+    return value->get();
+  }
+
+  bool Bool(std::string_view key, bool fallback) {
+    const toml::node* node = Node(key);
+    if (!node) return fallback;
+    const auto* value = node->as_boolean();
+    if (!value) Fail(*node, key, "expected true or false");
+    return value->get();
+  }
+
+  void Flags(const FlagNames& flags, uint8_t& into) {
+    for (const auto& [key, bit] : flags) {
+      if (Bool(key, (into & bit) != 0)) into |= bit;
+      else into &= static_cast<uint8_t>(~bit);
+    }
+  }
+
+  // A name out of a fixed list, giving its index.
+  std::optional<uint8_t> Choice(std::string_view key, const std::vector<std::string_view>& names) {
+    const toml::node* node = Node(key);
+    if (!node) return std::nullopt;
+    const auto* value = node->as_string();
+    std::string list;
+    for (size_t i = 0; i < names.size(); ++i) {
+      if (value && value->get() == names[i]) return static_cast<uint8_t>(i);
+      list += (i ? ", " : "") + std::string(names[i]);
+    }
+    Fail(*node, key, "expected one of " + list);
+  }
+
+  // { win = "4.0", nt = "3.51" }: the two platform words of a version pair.
+  void Versions(std::string_view key, uint32_t& into) {
+    const toml::node* node = Node(key);
+    if (!node) return;
+    const auto* table = node->as_table();
+    if (!table) Fail(*node, key, "expected a table such as { win = \"4.0\", nt = \"4.0\" }");
+    TableReader pair(*table, file_, Qualified(key));
+    const uint16_t win = pair.Version("win");
+    const uint16_t nt = pair.Version("nt");
+    pair.Finish();
+    into = static_cast<uint32_t>(nt) << 16 | win;
+  }
+
+  void VersionRange(WinVersionRange& into) {
+    Versions("min_win_version", into.MinWinVersion);
+    Versions("below_win_version", into.BelowWinVersion);
+  }
+
+  // A file named relative to the manifest, read whole (texts).
+  std::optional<std::string> TextFile(std::string_view key, const fs::path& baseDir) {
+    const toml::node* node = Node(key);
+    if (!node) return std::nullopt;
+    const auto* name = node->as_string();
+    if (!name) Fail(*node, key, "expected a file name");
+    std::ifstream in(baseDir / name->get(), std::ios::binary);
+    if (!in) Fail(*node, key, "cannot read " + (baseDir / name->get()).string());
+    std::stringstream content;
+    content << in.rdbuf();
+    std::string utf8 = content.str();
+    if (utf8.starts_with("\xEF\xBB\xBF")) utf8.erase(0, 3);
+    // Edit controls break lines only at CR LF.
+    std::string crlf;
+    for (size_t i = 0; i < utf8.size(); ++i) {
+      if (utf8[i] == '\n' && (i == 0 || utf8[i - 1] != '\r')) crlf += '\r';
+      crlf += utf8[i];
+    }
+    auto text = Utf8ToCp1252(crlf);
+    if (!text) Fail(*node, key, name->get() + " is not UTF-8 text in the range of code page 1252");
+    return std::move(*text);
+  }
+
+  void Finish() const {
+    for (const auto& [key, node] : table_)
+      if (!used_.contains(std::string(key.str()))) {
+        throw ManifestError(PlaceText(file_, key.source().begin.line ? key.source() : node.source()) + ": " +
+                            Qualified(key.str()) + ": unknown key");
+      }
+  }
+
+  std::string Qualified(std::string_view key) const { return path_.empty() ? std::string(key) : path_ + "." + std::string(key); }
+  const std::string& File() const { return file_; }
+
+private:
+  uint16_t Version(std::string_view key) {
+    const toml::node* node = Node(key);
+    if (!node) FailHere("the version pair needs both \"win\" and \"nt\"; \"0\" for not on that platform");
+    const auto* text = node->as_string();
+    if (!text) Fail(*node, key, "expected a version text such as \"4.0\"");
+    try {
+      return ParseWinVersion(text->get());
+    } catch (const ValueProblem& problem) {
+      Fail(*node, key, problem.what());
+    }
+  }
+
+  const toml::table& table_;
+  std::string file_;
+  std::string path_;
+  std::set<std::string> used_;
+};
+
+class ManifestReader {
+public:
+  ManifestReader(std::string file, fs::path baseDir) : file_(std::move(file)), baseDir_(std::move(baseDir)) {}
+
+  Manifest Read(const toml::table& root) {
+    Manifest m;
+    TableReader top(root, file_, "");
+    ReadSetup(*Table(top, "setup", true), m);
+    if (const auto* output = Table(top, "output", false)) ReadOutput(*output, m);
+    ForEach(top, "dirs", [&](TableReader& t) { m.Entries.Dirs.push_back(ReadDir(t)); });
+    ForEach(top, "files", [&](TableReader& t) { ReadFiles(t, m.Files); });
+    ForEach(top, "icons", [&](TableReader& t) { m.Entries.Icons.push_back(ReadIcon(t)); });
+    ForEach(top, "ini", [&](TableReader& t) { m.Entries.IniEntries.push_back(ReadIni(t)); });
+    ForEach(top, "registry", [&](TableReader& t) { m.Entries.Registry.push_back(ReadRegistry(t)); });
+    ForEach(top, "install_delete", [&](TableReader& t) { m.Entries.InstallDeletes.push_back(ReadDelete(t)); });
+    ForEach(top, "uninstall_delete", [&](TableReader& t) { m.Entries.UninstallDeletes.push_back(ReadDelete(t)); });
+    ForEach(top, "run", [&](TableReader& t) { m.Entries.Runs.push_back(ReadRun(t)); });
+    ForEach(top, "uninstall_run", [&](TableReader& t) { m.Entries.UninstallRuns.push_back(ReadRun(t)); });
+    top.Finish();
+    return m;
+  }
+
+private:
+  const toml::table* Table(TableReader& parent, std::string_view key, bool required) {
+    const toml::node* node = parent.Node(key);
+    if (!node) {
+      if (required) parent.FailHere("the table [" + std::string(key) + "] is missing");
+      return nullptr;
+    }
+    if (!node->is_table()) parent.Fail(*node, key, "expected a table [" + std::string(key) + "]");
+    return node->as_table();
+  }
+
+  template <typename Read>
+  void ForEach(TableReader& parent, std::string_view key, Read read) {
+    const toml::node* node = parent.Node(key);
+    if (!node) return;
+    const auto* array = node->as_array();
+    if (!array) parent.Fail(*node, key, "expected a list of tables [[" + std::string(key) + "]]");
+    for (size_t i = 0; i < array->size(); ++i) {
+      const auto* table = (*array)[i].as_table();
+      if (!table) parent.Fail((*array)[i], key, "expected a table in the list [[" + std::string(key) + "]]");
+      TableReader reader(*table, file_, std::string(key) + "[" + std::to_string(i + 1) + "]");
+      read(reader);
+      reader.Finish();
+    }
+  }
+
+  void ReadSetup(const toml::table& table, Manifest& m) {
+    TableReader t(table, file_, "setup");
+    DataHeader& h = m.Header;
+    t.Text("app_title", h.AppTitle);
+    t.Text("app_title_ver", h.AppTitleVer);
+    t.Text("footer_text", h.FooterText);
+    t.Text("default_app_dir", h.DefaultAppDir);
+    t.Text("default_group", h.DefaultGroup);
+    t.Text("uninstall_icon_title", h.UninstallIconTitle);
+    if (h.AppTitle.Empty()) t.FailHere("app_title is missing");
+    if (h.AppTitleVer.Empty()) h.AppTitleVer = h.AppTitle;
+    h.Versions.MinWinVersion = 0x03330400;  // Windows 4.0, NT 3.51
+    t.VersionRange(h.Versions);
+    entryMinVersion_ = h.Versions.MinWinVersion;
+    h.BackgroundColor = 0x00FF0000;  // blue
+    if (const toml::node* node = t.Node("background_color")) {
+      const auto* text = node->as_string();
+      if (!text) t.Fail(*node, "background_color", "expected \"#RRGGBB\" or a system colour name");
+      try {
+        h.BackgroundColor = ParseColor(text->get());
+      } catch (const ValueProblem& problem) {
+        t.Fail(*node, "background_color", problem.what());
+      }
+    }
+    h.Flags = hfWithUninstall | hfUsesAppDir;
+    t.Flags(HeaderFlagNames, h.Flags);
+    t.Flags(HeaderFlag2Names, h.Flags2);
+    if (auto text = t.TextFile("license_file", baseDir_)) m.LicenseText = std::move(*text);
+    if (auto text = t.TextFile("info_before_file", baseDir_)) m.InfoBeforeText = std::move(*text);
+    if (auto text = t.TextFile("info_after_file", baseDir_)) m.InfoAfterText = std::move(*text);
+    t.Finish();
+  }
+
+  void ReadOutput(const toml::table& table, Manifest& m) {
+    TableReader t(table, file_, "output");
+    // Offsets in a slice are signed 32-bit numbers.
+    if (auto size = t.Integer("disk_size", MinimumDiskSize, std::numeric_limits<int32_t>::max()))
+      m.DiskSize = static_cast<uint32_t>(*size);
+    if (auto level = t.Integer("compression_level", 0, 9)) m.CompressionLevel = static_cast<int>(*level);
+    t.Finish();
+  }
+
+  WinVersionRange EntryVersions(TableReader& t) const {
+    WinVersionRange range{entryMinVersion_, 0};
+    t.VersionRange(range);
+    return range;
+  }
+
+  std::string RequiredText(TableReader& t, std::string_view key) {
+    auto text = t.Text(key);
+    if (!text) t.FailHere(std::string(key) + " is missing");
+    return std::move(*text);
+  }
+
+  DirRecord ReadDir(TableReader& t) {
+    DirRecord r;
+    r.DirPath = RequiredText(t, "dir_path");
+    r.Versions = EntryVersions(t);
+    t.Flags(DirFlagNames, r.DirFlags);
+    return r;
+  }
+
+  void ReadFiles(TableReader& t, std::vector<ManifestFile>& files) {
+    ManifestFile f;
+    f.Place = t.Place();
+    FileRecord& r = f.Record;
+    t.Text("font_title", r.FontTitle);
+    r.Versions = EntryVersions(t);
+    if (auto mode = t.Choice("replace_mode", ReplaceModeNames))
+      r.ReplaceMode = *mode;
+    t.Flags(FileFlagNames, r.FileFlags);
+    t.Flags(FileFlag2Names, r.FileFlags2);
+    ReadAttributes(t, r.Attributes);
+    ReadFileTime(t, f);
+    ReadVersion(t, f);
+
+    const toml::node* sourceNode = t.Node("source");
+    if (!sourceNode) t.FailHere("source is missing");
+    if (!sourceNode->as_string()) t.Fail(*sourceNode, "source", "expected a file name or pattern");
+    const std::string source = sourceNode->as_string()->get();
+    const auto destPath = t.Text("dest_path");
+    const auto destDir = t.Text("dest_dir");
+    if (destPath && destDir) t.FailHere("give either dest_path or dest_dir, not both");
+    const bool uninstaller = (r.FileFlags & ffIsUninstaller) != 0;
+
+    std::vector<SourceMatch> matches;
+    if (HasWildcards(source)) {
+      if (destPath) t.Fail(*t.Node("dest_path"), "dest_path", "a pattern needs dest_dir, the folder its files go to");
+      matches = ExpandSourcePattern(baseDir_, source);
+      if (matches.empty()) t.Fail(*sourceNode, "source", "no file matches " + source);
+    } else {
+      const fs::path path = baseDir_ / source;
+      std::error_code error;
+      if (!fs::is_regular_file(path, error)) t.Fail(*sourceNode, "source", "the file " + path.string() + " does not exist");
+      matches.push_back({path, path.filename().string()});
+    }
+    if (!destPath && !destDir && !uninstaller) t.FailHere("dest_path or dest_dir is missing");
+
+    for (const auto& match : matches) {
+      ManifestFile entry = f;
+      entry.Source = match.Path;
+      std::error_code error;
+      entry.SourceSize = fs::file_size(match.Path, error);
+      if (error) t.Fail(*sourceNode, "source", "cannot read " + match.Path.string());
+      if (entry.SourceSize > std::numeric_limits<uint32_t>::max())
+        t.Fail(*sourceNode, "source", match.Path.string() + " is larger than 4 GB, more than a file size field holds");
+      if (destPath) {
+        entry.Record.DestPath = *destPath;
+      } else if (destDir) {
+        const auto relative = Utf8ToCp1252(match.Relative);
+        if (!relative) t.Fail(*sourceNode, "source", "the name " + match.Relative + " cannot be written in code page 1252");
+        std::string dir = *destDir;
+        if (!dir.empty() && dir.back() != '\\') dir += '\\';
+        entry.Record.DestPath = dir + *relative;
+      }
+      files.push_back(std::move(entry));
+    }
+  }
+
+  void ReadAttributes(TableReader& t, uint32_t& into) {
+    const toml::node* node = t.Node("attributes");
+    if (!node) return;
+    if (const auto* number = node->as_integer()) {
+      if (number->get() < 0 || number->get() > std::numeric_limits<uint32_t>::max())
+        t.Fail(*node, "attributes", "outside 0 to 4294967295");
+      into = static_cast<uint32_t>(number->get());
+      return;
+    }
+    const auto* list = node->as_array();
+    if (!list) t.Fail(*node, "attributes", "expected a list of names (readonly, hidden, system, archive) or a number");
+    for (const auto& item : *list) {
+      const auto* name = item.as_string();
+      bool found = false;
+      for (const auto& [attribute, bit] : AttributeNames)
+        if (name && name->get() == attribute) into |= bit, found = true;
+      if (!found) t.Fail(item, "attributes", "expected readonly, hidden, system or archive");
+    }
+  }
+
+  void ReadFileTime(TableReader& t, ManifestFile& f) {
+    const toml::node* node = t.Node("file_time");
+    if (!node) return;
+    const auto* value = node->as_date_time();
+    if (!value || value->get().offset)
+      t.Fail(*node, "file_time", "expected a local date and time without zone, such as 1998-05-04T12:00:00");
+    const auto& dt = value->get();
+    if (dt.date.year < 1601) t.Fail(*node, "file_time", "a file time starts in 1601");
+    f.FileTimeOverride = WallClockFileTime(dt.date.year, dt.date.month, dt.date.day, dt.time.hour, dt.time.minute,
+                                           dt.time.second, dt.time.nanosecond);
+  }
+
+  void ReadVersion(TableReader& t, ManifestFile& f) {
+    const toml::node* node = t.Node("version");
+    if (!node) return;
+    f.VersionGiven = true;
+    if (const auto* flag = node->as_boolean()) {
+      if (flag->get()) t.Fail(*node, "version", "expected false (no version) or a version such as \"1.2.0.15\"");
+      return;
+    }
+    const auto* text = node->as_string();
+    if (!text) t.Fail(*node, "version", "expected false (no version) or a version such as \"1.2.0.15\"");
+    uint32_t ms = 0, ls = 0;
+    try {
+      ParseFileVersion(text->get(), ms, ls);
+    } catch (const ValueProblem& problem) {
+      t.Fail(*node, "version", problem.what());
+    }
+    f.Record.VersionMS = static_cast<int32_t>(ms);
+    f.Record.VersionLS = static_cast<int32_t>(ls);
+    f.Record.FileFlags2 |= ff2HasVersion;
+  }
+
+  IconRecord ReadIcon(TableReader& t) {
+    IconRecord r;
+    r.IconPath = RequiredText(t, "icon_path");
+    r.TargetPath = RequiredText(t, "target_path");
+    t.Text("arguments", r.Arguments);
+    t.Text("start_in", r.StartIn);
+    t.Text("icon_file", r.IconFile);
+    r.Versions = EntryVersions(t);
+    if (auto index = t.Integer("icon_index", std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()))
+      r.IconIndex = static_cast<int32_t>(*index);
+    t.Flags(IconFlagNames, r.IconFlags);
+    return r;
+  }
+
+  IniRecord ReadIni(TableReader& t) {
+    IniRecord r;
+    t.Text("ini_file", r.IniFile);
+    r.Section = RequiredText(t, "section");
+    t.Text("key_name", r.KeyName);
+    t.Text("value_text", r.ValueText);
+    r.Versions = EntryVersions(t);
+    if (!r.KeyName.Empty()) r.IniFlags = inWriteKey;
+    t.Flags(IniFlagNames, r.IniFlags);
+    return r;
+  }
+
+  RegistryRecord ReadRegistry(TableReader& t) {
+    RegistryRecord r;
+    const auto root = t.Choice("root_key", RootKeyNames);
+    if (!root) t.FailHere("root_key is missing");
+    r.RootKey = 0x80000000u + *root;
+    r.SubKey = RequiredText(t, "sub_key");
+    t.Text("value_name", r.ValueName);
+    r.Versions = EntryVersions(t);
+    if (auto kind = t.Choice("value_kind", ValueKindNames)) r.ValueKind = *kind;
+    t.Flags(RegFlagNames, r.RegFlags);
+
+    const toml::node* data = t.Node("value_data");
+    if (!data) {
+      if (r.ValueKind == rvDWord || r.ValueKind == rvBinary) t.FailHere("value_data is missing");
+      return r;
+    }
+    switch (r.ValueKind) {
+      case rvNone:
+        t.Fail(*data, "value_data", "a key without value (value_kind \"none\") has no data");
+      case rvString:
+      case rvExpandString:
+        if (!data->as_string()) t.Fail(*data, "value_data", "expected a string");
+        r.ValueData = t.ToCp1252(*data, "value_data", data->as_string()->get());
+        break;
+      case rvDWord: {
+        const auto* number = data->as_integer();
+        if (!number || number->get() < std::numeric_limits<int32_t>::min() ||
+            number->get() > std::numeric_limits<uint32_t>::max())
+          t.Fail(*data, "value_data", "expected a 32-bit number");
+        const auto value = static_cast<uint32_t>(number->get());
+        r.ValueData = std::string{static_cast<char>(value), static_cast<char>(value >> 8),
+                                  static_cast<char>(value >> 16), static_cast<char>(value >> 24)};
+        break;
+      }
+      case rvBinary: {
+        if (!data->as_string()) t.Fail(*data, "value_data", "expected hex digits such as \"01 ff 7a\"");
+        try {
+          r.ValueData = ParseHexBytes(data->as_string()->get());
+        } catch (const ValueProblem& problem) {
+          t.Fail(*data, "value_data", problem.what());
+        }
+        // Only the low 8 bits of the stored length count for binary values.
+        if (r.ValueData.Length() > 255)
+          t.Fail(*data, "value_data", std::to_string(r.ValueData.Length()) + " bytes of binary data; at most 255 fit");
+        break;
+      }
+    }
+    return r;
+  }
+
+  DeleteRecord ReadDelete(TableReader& t) {
+    DeleteRecord r;
+    r.DeletePath = RequiredText(t, "delete_path");
+    r.Versions = EntryVersions(t);
+    if (auto kind = t.Choice("delete_kind", DeleteKindNames))
+      r.DeleteKind = *kind;
+    return r;
+  }
+
+  RunRecord ReadRun(TableReader& t) {
+    RunRecord r;
+    r.Program = RequiredText(t, "program");
+    t.Text("arguments", r.Arguments);
+    t.Text("start_in", r.StartIn);
+    r.Versions = EntryVersions(t);
+    t.Flags(RunFlagNames, r.RunFlags);
+    return r;
+  }
+
+  std::string file_;
+  fs::path baseDir_;
+  uint32_t entryMinVersion_ = 0;
+};
+
+}  // namespace
+
+Manifest ParseManifest(std::string_view text, const std::string& displayName, const fs::path& baseDir) {
+  CheckTomlCharacters(text, displayName);
+  toml::table root;
+  try {
+    root = toml::parse(text, std::string_view(displayName));
+  } catch (const toml::parse_error& error) {
+    throw ManifestError(PlaceText(displayName, error.source()) + ": " + std::string(error.description()));
+  } catch (const TomlParserFault& fault) {
+    throw ManifestError(displayName + ": the TOML parser cannot read this text (" + fault.what() + ")");
+  }
+  Manifest manifest = ManifestReader(displayName, baseDir).Read(root);
+  return manifest;
+}
+
+Manifest ReadManifest(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw ManifestError(path.string() + ": cannot read the manifest");
+  std::stringstream content;
+  content << in.rdbuf();
+  Manifest manifest = ParseManifest(content.str(), path.string(), path.parent_path().empty() ? "." : path.parent_path());
+  manifest.Path = path;
+  return manifest;
+}

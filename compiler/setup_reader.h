@@ -1,0 +1,37 @@
+// Reads a built setup back for listing and checking: every entry of every list, whatever
+// Windows version it is meant for, through the engine's own block and record reader.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "startup/setupdata.h"
+
+struct SetupReadError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Where a setup's data lies: SETUP.0 with slices beside it, or one file with both parts.
+struct SetupLocation {
+  std::filesystem::path DataFile;
+  bool SingleFile = false;
+  uint32_t DataOffset = 0;
+  std::optional<uint32_t> FilesOffset;  // single file; nothing: right after the setup data
+  std::filesystem::path SliceDir() const { return DataFile.parent_path(); }
+};
+
+// PATH may be a directory holding SETUP.0, SETUP.0 itself, or any other file, which is taken for
+// a single file whose setup data starts at dataOffset.
+SetupLocation LocateSetup(const std::filesystem::path& path, uint32_t dataOffset, std::optional<uint32_t> filesOffset);
+
+struct ReadBackSetup {
+  SetupData Data;         // unfiltered: Entries hold every record in file order
+  uint64_t DataEnd = 0;   // file position just after the last block
+  uint64_t FileSize = 0;  // size of the data file
+};
+
+// Raises SetupReadError naming the damage.
+ReadBackSetup ReadSetupUnfiltered(const SetupLocation& location);

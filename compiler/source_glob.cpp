@@ -1,0 +1,99 @@
+#include "compiler/source_glob.h"
+
+#include <algorithm>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> SplitComponents(std::string_view pattern) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= pattern.size()) {
+    const size_t slash = std::min(pattern.find('/', start), pattern.size());
+    if (slash > start) parts.emplace_back(pattern.substr(start, slash - start));
+    start = slash + 1;
+  }
+  return parts;
+}
+
+// The entries of a directory, sorted by name; none when it cannot be listed.
+std::vector<fs::directory_entry> ListSorted(const fs::path& dir) {
+  std::vector<fs::directory_entry> entries;
+  std::error_code error;
+  for (fs::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) entries.push_back(*it);
+  std::sort(entries.begin(), entries.end(),
+            [](const auto& a, const auto& b) { return a.path().filename() < b.path().filename(); });
+  return entries;
+}
+
+void Walk(const fs::path& dir, const std::string& relative, const std::vector<std::string>& parts, size_t index,
+          std::vector<SourceMatch>& out) {
+  const std::string& part = parts[index];
+  const bool last = index + 1 == parts.size();
+  const auto join = [&](const std::string& name) { return relative.empty() ? name : relative + "\\" + name; };
+  if (part == "**") {
+    // Zero directories, then each subdirectory in turn with the same "**" still to match.
+    if (!last) Walk(dir, relative, parts, index + 1, out);
+    for (const auto& entry : ListSorted(dir)) {
+      const std::string name = entry.path().filename().string();
+      if (name[0] == '.') continue;
+      std::error_code error;
+      if (entry.is_directory(error)) Walk(entry.path(), join(name), parts, index, out);
+      else if (last && entry.is_regular_file(error)) out.push_back({entry.path(), join(name)});
+    }
+    return;
+  }
+  if (!HasWildcards(part)) {
+    const fs::path next = dir / part;
+    std::error_code error;
+    if (last && fs::is_regular_file(next, error)) out.push_back({next, join(part)});
+    else if (!last && fs::is_directory(next, error)) Walk(next, join(part), parts, index + 1, out);
+    return;
+  }
+  for (const auto& entry : ListSorted(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (name[0] == '.' || !MatchWildcard(part, name)) continue;
+    std::error_code error;
+    if (last && entry.is_regular_file(error)) out.push_back({entry.path(), join(name)});
+    else if (!last && entry.is_directory(error)) Walk(entry.path(), join(name), parts, index + 1, out);
+  }
+}
+
+}  // namespace
+
+bool HasWildcards(std::string_view pattern) { return pattern.find_first_of("*?") != std::string_view::npos; }
+
+bool MatchWildcard(std::string_view pattern, std::string_view name) {
+  size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
+      ++p, ++n;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      starP = p++;
+      starN = n;
+    } else if (starP != std::string_view::npos) {
+      p = starP + 1;
+      n = ++starN;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+std::vector<SourceMatch> ExpandSourcePattern(const fs::path& baseDir, std::string_view pattern) {
+  const auto parts = SplitComponents(pattern);
+  std::vector<SourceMatch> out;
+  if (parts.empty()) return out;
+  // The fixed leading components are not part of the relative path.
+  size_t fixed = 0;
+  fs::path start = pattern.starts_with('/') ? fs::path("/") : baseDir;
+  while (fixed + 1 < parts.size() && !HasWildcards(parts[fixed])) start /= parts[fixed++];
+  const std::vector<std::string> rest(parts.begin() + static_cast<std::ptrdiff_t>(fixed), parts.end());
+  Walk(start, "", rest, 0, out);
+  std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.Relative < b.Relative; });
+  return out;
+}

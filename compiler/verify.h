@@ -1,0 +1,19 @@
+// Checks a built setup the way the installer reads it: the setup data through the engine's
+// loader, then every file's compressed data across the slices, its size and its Adler-32, and
+// that the data fills the slices without gaps.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "compiler/setup_reader.h"
+
+struct VerifyReport {
+  std::vector<std::string> Faults;  // empty: the setup is sound
+  size_t FilesChecked = 0;
+  uint64_t BytesChecked = 0;  // uncompressed
+  int SliceCount = 0;
+};
+
+VerifyReport VerifySetup(const SetupLocation& location);

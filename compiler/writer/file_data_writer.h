@@ -1,0 +1,82 @@
+// The files' compressed data, either in disk slices or in the single-file layout.
+//
+// Slice file SETUP.n: "odska32"+1A, uint32 total size of the slice file, then data. Each file's
+// data is "zlb"+1A followed by its zlib stream; the stream continues at offset 12 of the next
+// slice when a slice is full, but the 4-byte data header is never split. In the single-file
+// layout the data has no slice headers and offsets count from the start of the file data.
+//
+// Use: BeginFile, Write the compressed bytes in any chunks (for example from a ZlibCompressor's
+// sink), EndFile for the location; Finish when all files are written.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "startup/setupdata.h"
+
+inline constexpr uint32_t SliceHeaderSize = 12;
+inline constexpr uint32_t FileDataHeaderSize = 4;
+
+// What a file entry needs to know about its stored data.
+struct StoredFileData {
+  FileLocationRecord Location;
+  uint32_t FileSize = 0;      // uncompressed
+  int32_t PackedSize = 0;     // compressed stream, without the data header
+  uint32_t DataChecksum = 0;  // Adler-32 of the uncompressed data
+};
+
+class FileDataWriter {
+public:
+  // Slices directory/SETUP.1, SETUP.2, ..., each at most diskSize bytes, header included;
+  // 0: one slice without limit. diskSize must leave room for header and data header (> 16).
+  // SETUP.1 is created at once; a further slice only when data is written into it.
+  static FileDataWriter Slices(const std::string& directory, uint32_t diskSize);
+  // The single-file layout's data part, written to path; the locations name disk 1.
+  // Finish it before WriteSingleFile copies it.
+  static FileDataWriter SingleFile(const std::string& path);
+
+  FileDataWriter(FileDataWriter&& other) noexcept;
+  FileDataWriter& operator=(FileDataWriter&&) = delete;
+  ~FileDataWriter();  // closes an unfinished slice as Finish does, ignoring errors
+
+  void BeginFile();
+  void Write(const void* data, size_t size);
+  FileLocationRecord EndFile();
+  // Completes the last slice (its total size). Raises std::runtime_error on a write failure.
+  void Finish();
+
+  // Compresses contents at the zlib level and stores it as one file.
+  StoredFileData AddFile(std::string_view contents, int level);
+
+  int SliceCount() const noexcept { return sliceNumber_; }
+  // Compressed bytes written for the current file so far.
+  int64_t PackedSoFar() const noexcept { return packed_; }
+
+private:
+  FileDataWriter(std::string directory, std::string singlePath, uint32_t diskSize);
+  void StartSlice();
+  void CloseSlice();
+  void Put(const void* data, size_t size);
+  uint64_t Room() const;
+
+  std::string directory_;   // slices
+  std::string singlePath_;  // single-file layout when not empty
+  uint32_t diskSize_;
+  std::FILE* file_ = nullptr;
+  int sliceNumber_ = 0;
+  uint64_t written_ = 0;  // bytes in the current slice or single file
+  bool inFile_ = false;
+  FileLocationRecord current_;
+  int64_t packed_ = 0;
+};
+
+// Writes the single file: prefix (anything that precedes the setup data), the setup data, then
+// the data part written by FileDataWriter::SingleFile. Returns the two offsets a setup run needs.
+struct SingleFileOffsets {
+  uint32_t DataOffset = 0;   // where the setup data starts
+  uint32_t FilesOffset = 0;  // where the file data starts; the locations count from here
+};
+SingleFileOffsets WriteSingleFile(const std::string& path, std::string_view prefix,
+                                  std::string_view setupData, const std::string& fileDataPath);

@@ -1,0 +1,213 @@
+#include "startup/block.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "common/binfile.h"
+
+EZlibDataError::EZlibDataError() : EZlibError("zlib: Compressed data is corrupted") {}
+
+EZlibInternalError::EZlibInternalError(int code)
+    : EZlibError(Format("zlib: Internal error. Code %d", code)), code_(code) {}
+
+int CheckZlibResult(int code) {
+  if (code == Z_MEM_ERROR) throw EOutOfMemory();
+  return code;
+}
+
+namespace {
+
+// zlib's allocator: a failed allocation returns no memory, so that zlib reports Z_MEM_ERROR
+// instead of an exception crossing the C library.
+voidpf ZlibAlloc(voidpf, uInt items, uInt size) {
+  const uint64_t bytes = static_cast<uint64_t>(items) * size;
+  if (bytes > SIZE_MAX) return Z_NULL;
+  return std::malloc(static_cast<size_t>(bytes));
+}
+
+void ZlibFree(voidpf, voidpf address) { std::free(address); }
+
+std::unique_ptr<uint8_t[]> AllocateBuffer() {
+  std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[InflateBufferSize]);
+  if (!buffer) throw EOutOfMemory();
+  return buffer;
+}
+
+void EndInflate(z_stream& stream) {
+  const int result = CheckZlibResult(inflateEnd(&stream));
+  if (result != Z_OK) throw EZlibInternalError(result);
+}
+
+uint32_t GetU32(const uint8_t* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+}  // namespace
+
+bool InflateStream(InflateReadProc read, InflateWriteProc write, void* context, uint32_t& checksum) {
+  const auto input = AllocateBuffer();
+  const auto output = AllocateBuffer();
+  uint32_t sum = 1;  // Adler-32 of no bytes
+  bool endOfInput = false;
+
+  z_stream stream;
+  std::memset(&stream, 0, sizeof stream);
+  stream.zalloc = ZlibAlloc;
+  stream.zfree = ZlibFree;
+  const int initResult = CheckZlibResult(inflateInit_(&stream, "1.1.3", static_cast<int>(sizeof stream)));
+  if (initResult != Z_OK) throw EZlibInternalError(initResult);
+
+  try {
+    int result;
+    do {
+      if (stream.avail_in == 0) {
+        stream.next_in = input.get();
+        if (!endOfInput) {
+          stream.avail_in = read(input.get(), InflateBufferSize, context);
+          if (stream.avail_in == 0) endOfInput = true;
+        }
+      }
+      stream.next_out = output.get();
+      stream.avail_out = InflateBufferSize;
+      stream.total_out = 0;
+      result = CheckZlibResult(inflate(&stream, endOfInput ? Z_FINISH : Z_NO_FLUSH));
+      if (result == Z_DATA_ERROR) throw EZlibDataError();
+      if (result != Z_OK && result != Z_STREAM_END) throw EZlibInternalError(result);
+
+      const auto produced = static_cast<uint32_t>(stream.total_out);
+      if (produced > 0) {
+        if (write(output.get(), produced, context) != produced) {
+          EndInflate(stream);
+          return false;
+        }
+        sum = static_cast<uint32_t>(adler32(sum, output.get(), produced));
+      }
+    } while (result != Z_STREAM_END);
+  } catch (...) {
+    EndInflate(stream);  // a failure here replaces the pending exception
+    throw;
+  }
+  checksum = sum;
+  EndInflate(stream);
+  return true;
+}
+
+uint32_t InflateReadTransfer(void* buffer, uint32_t capacity, void* context) {
+  auto& transfer = *static_cast<InflateTransfer*>(context);
+  if (transfer.SourceRemaining <= 0) return 0;
+  const uint32_t count = std::min(capacity, static_cast<uint32_t>(transfer.SourceRemaining));
+  if (transfer.SourceIsFile) {
+    transfer.SourceFile->ReadExact(buffer, count);
+  } else {
+    std::memcpy(buffer, transfer.SourceMemory, count);
+    transfer.SourceMemory += count;
+  }
+  transfer.SourceRemaining -= static_cast<int32_t>(count);
+  return count;
+}
+
+uint32_t InflateWriteTransfer(const void* buffer, uint32_t count, void* context) {
+  auto& transfer = *static_cast<InflateTransfer*>(context);
+  if (transfer.DestLimit != -1 && static_cast<int64_t>(transfer.DestLimit) < count)
+    count = transfer.DestLimit < 0 ? 0 : static_cast<uint32_t>(transfer.DestLimit);
+  if (transfer.DestIsFile) {
+    transfer.DestFile->WriteExact(buffer, count);
+  } else if (count > 0) {
+    std::memcpy(transfer.DestMemory, buffer, count);
+    transfer.DestMemory += count;
+  }
+  if (transfer.DestLimit != -1) transfer.DestLimit -= static_cast<int32_t>(count);
+  return count;
+}
+
+bool InflateData(void* source, int32_t sourceRemaining, bool sourceIsFile, void* dest,
+                 int32_t destLimit, bool destIsFile, uint32_t& checksum) {
+  InflateTransfer transfer;
+  if (sourceIsFile)
+    transfer.SourceFile = static_cast<BinaryFile*>(source);
+  else
+    transfer.SourceMemory = static_cast<const uint8_t*>(source);
+  if (destIsFile)
+    transfer.DestFile = static_cast<BinaryFile*>(dest);
+  else
+    transfer.DestMemory = static_cast<uint8_t*>(dest);
+  transfer.SourceRemaining = sourceRemaining;
+  transfer.DestLimit = destLimit;
+  transfer.SourceIsFile = sourceIsFile;
+  transfer.DestIsFile = destIsFile;
+  return InflateStream(InflateReadTransfer, InflateWriteTransfer, &transfer, checksum);
+}
+
+namespace {
+
+// ReadBlock's destination: a string that grows as data arrives, up to a limit.
+struct GrowingDestination {
+  InflateTransfer source;
+  std::string* dest;
+  uint32_t limit;
+};
+
+uint32_t ReadForBlock(void* buffer, uint32_t capacity, void* context) {
+  return InflateReadTransfer(buffer, capacity, &static_cast<GrowingDestination*>(context)->source);
+}
+
+uint32_t AppendForBlock(const void* buffer, uint32_t count, void* context) {
+  auto& target = *static_cast<GrowingDestination*>(context);
+  const size_t room = target.limit - target.dest->size();
+  const uint32_t taken = count < room ? count : static_cast<uint32_t>(room);
+  target.dest->append(static_cast<const char*>(buffer), taken);
+  return taken;
+}
+
+// Stored data is read in buffer-sized steps, so that a file ending early is noticed before a
+// size claimed by the header has been allocated.
+uint32_t ReadStoredData(BinaryFile& file, std::string& dest, uint32_t size) {
+  uint32_t sum = 1;
+  while (dest.size() < size) {
+    const size_t done = dest.size();
+    const uint32_t step = std::min<uint32_t>(InflateBufferSize, static_cast<uint32_t>(size - done));
+    dest.resize(done + step);
+    file.ReadExact(dest.data() + done, step);
+    sum = static_cast<uint32_t>(adler32(sum, reinterpret_cast<const Bytef*>(dest.data() + done), step));
+  }
+  return sum;
+}
+
+}  // namespace
+
+uint32_t ReadBlock(BinaryFile& file, std::string& dest, int32_t expectedSize) {
+  uint8_t header[BlockHeaderSize];
+  file.ReadExact(header, sizeof header);
+  const uint32_t headerChecksum = GetU32(header);
+  const auto storedSize = static_cast<int32_t>(GetU32(header + 4));
+  const auto plainSize = static_cast<int32_t>(GetU32(header + 8));
+  const uint32_t plainChecksum = GetU32(header + 12);
+
+  if (plainSize != expectedSize || expectedSize < 0) throw EZlibDataError();
+  if (adler32(1, header + 4, 12) != headerChecksum) throw EZlibDataError();
+
+  dest.clear();
+  uint32_t checksum;
+  if (storedSize == -1) {
+    checksum = ReadStoredData(file, dest, static_cast<uint32_t>(plainSize));
+  } else {
+    GrowingDestination target{};
+    target.source.SourceFile = &file;
+    target.source.SourceIsFile = true;
+    target.source.SourceRemaining = storedSize;
+    target.dest = &dest;
+    target.limit = static_cast<uint32_t>(plainSize);
+    // More output than expected makes the stream stop; less is caught here as well, not only
+    // by the checksum.
+    if (!InflateStream(ReadForBlock, AppendForBlock, &target, checksum) || dest.size() != target.limit)
+      throw EZlibDataError();
+  }
+  if (checksum != plainChecksum) throw EZlibDataError();
+  return checksum;
+}

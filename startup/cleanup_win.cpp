@@ -1,0 +1,48 @@
+#include <windows.h>
+
+#include "startup/globals.h"
+#include "startup/prepare.h"
+#include "startup/winversion.h"
+#include "system/fileutil.h"
+#include "system/handles.h"
+
+namespace {
+
+void RestartFailedBox() {
+  MessageBoxA(nullptr, "Setup konnte den Computer nicht neu starten. Bitte holen Sie das später nach.", "Fehler",
+              MB_OK | MB_ICONEXCLAMATION);
+}
+
+// NT lets a process restart the system only with the shutdown privilege enabled in its token.
+bool EnableShutdownPrivilege() {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) return false;
+  TKernelHandle owner(token);
+  TOKEN_PRIVILEGES privileges{};
+  LookupPrivilegeValueA(nullptr, "SeShutdownPrivilege", &privileges.Privileges[0].Luid);
+  privileges.PrivilegeCount = 1;
+  privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+  AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr);
+  // Also ERROR_NOT_ALL_ASSIGNED, which AdjustTokenPrivileges reports with a success result.
+  return GetLastError() == ERROR_SUCCESS;
+}
+
+}  // namespace
+
+void RestartWindows() {
+  if (IsNT && !EnableShutdownPrivilege()) {
+    RestartFailedBox();
+    return;
+  }
+  if (!ExitWindowsEx(EWX_REBOOT, 0)) RestartFailedBox();
+}
+
+void CleanupAtExit() {
+  for (const std::string& file : DeleteFilesAtExit) DeleteFileA(file.c_str());
+  DeleteFilesAtExit.clear();
+  // In the order of creation: a parent that is not yet empty at its turn stays.
+  for (const std::string& dir : RemoveDirsAtExit) RemoveDirectoryA(dir.c_str());
+  RemoveDirsAtExit.clear();
+  if (!TempDir.empty()) DeletePathTree(TempDir, true, true, true);
+  if (RestartChosen) RestartWindows();
+}

@@ -1,0 +1,69 @@
+// Process-wide values of the setup run: set during startup (PrepareSetup), read everywhere.
+// Paths carry no trailing backslash unless they are a root; an empty text means the value could
+// not be determined. Portable: no Windows header.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "startup/setupdata.h"
+
+// The shell folder slots of UserFolders and CommonFolders.
+enum ShellFolderSlot {
+  sfDesktop = 0,
+  sfStartMenu = 1,
+  sfPrograms = 2,
+  sfStartup = 3,
+  sfSendTo = 4,
+  sfFonts = 5,
+};
+constexpr int ShellFolderSlotCount = 6;
+using ShellFolders = std::array<std::string, ShellFolderSlotCount>;
+
+// Directories ({src}, {tmp}, {win}, {sys}, {sd}, {pf}, {cf}).
+extern std::string SourceDir;
+extern std::string TempDir;
+extern std::string WinDir;
+extern std::string SystemDir;
+extern std::string SystemDrive;
+extern std::string ProgramFilesDir;
+extern std::string CommonFilesDir;
+// The user's shell folders, and the all-users ones (the user's where those are unavailable).
+// All empty on the older shell.
+extern ShellFolders UserFolders;
+extern ShellFolders CommonFolders;
+// Fonts directory for {fonts} when the shell reports none.
+extern std::string FontsDir;
+
+// Single-file mode ("/SL file data-offset files-offset").
+extern bool SLMode;
+extern std::string SLFile;
+extern int32_t SLDataOffset;
+extern int32_t SLFilesOffset;
+
+// "/DIR=" and "/GROUP=".
+extern std::string DirParam;
+extern std::string GroupParam;
+
+extern bool IsAdmin;
+extern uint32_t BytesNeeded;      // sum of the file sizes, wrapping at 32 bits
+extern bool WillCreateIcons;      // a program group is needed
+extern bool NeedsRestart;         // Windows must restart to complete the installation
+extern bool RestartChosen;        // the user chose to restart now
+
+// Removed by CleanupAtExit, in list order (directories in the order they were created).
+extern std::vector<std::string> DeleteFilesAtExit;
+extern std::vector<std::string> RemoveDirsAtExit;
+
+// The wizard's results, taken over by the main window ({app}, {groupname}, {group}).
+extern std::string ChosenDir;
+extern std::string ChosenGroup;
+extern bool ChosenNoIcons;
+
+// The loaded setup data; filled once by PrepareSetup, read-only afterwards.
+SetupData& Loaded();
+
+// Sets every value above to its state at module start (empty texts and lists, false, 0).
+void ResetStartupValues();

@@ -1,0 +1,27 @@
+#include "startup/guard.h"
+
+#include <windows.h>
+
+#include <new>
+
+#include "common/errors.h"
+#include "ui/errortext.h"
+
+void ShowErrorMessage(const std::string& text) {
+  MessageBoxA(nullptr, AppendFullStop(text).c_str(), "Fehler", MB_OK | MB_ICONSTOP);
+}
+
+bool RunGuarded(void (*step)()) {
+  try {
+    step();
+    return true;
+  } catch (const EAbort&) {
+  } catch (const Exception& e) {
+    ShowErrorMessage(e.Message());
+  } catch (const std::bad_alloc&) {
+    ShowErrorMessage(EOutOfMemory().Message());
+  } catch (const std::exception& e) {
+    ShowErrorMessage(e.what());
+  }
+  return false;
+}

@@ -1,0 +1,21 @@
+// The program entry of setup.exe: module start, the application's title, PrepareSetup, the main
+// window's run, CleanupAtExit. Exit code 1 when a guarded step failed, 0 otherwise.
+#include <windows.h>
+
+#include "startup/guard.h"
+#include "startup/prepare.h"
+#include "ui/application.h"
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  // A failure to initialise COM is reported here, before anything else runs.
+  if (!RunGuarded(InitStartupModules)) return 1;
+  Application.SetTitle("Setup");
+  // A failed startup ends at once: no window exists yet and there is nothing to clean up.
+  if (!RunGuarded(PrepareSetup)) return 1;
+
+  // TODO(main window): create TMainForm as the application's main form here and run
+  // Application.Run() until it has closed.
+
+  if (!RunGuarded(CleanupAtExit)) return 1;
+  return 0;
+}

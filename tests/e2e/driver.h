@@ -1,0 +1,113 @@
+// Drives Windows programs from a test, as a user would: start a process, find its windows, read
+// and answer message boxes, wait for its end, and take screenshots. Every wait has a timeout.
+// Works on the test's own process too (pass GetCurrentProcessId()), from a second thread.
+#pragma once
+
+#include <windows.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+// A process started for a test. The destructor ends it if it still runs, so no test leaves one
+// behind when an assertion fails.
+class ChildProcess {
+public:
+  ChildProcess() = default;
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  // Starts program with the command-line tail args in directory dir (empty: the program's) and
+  // the environment block environment (empty: the test's own, see EnvironmentWith).
+  // Returns false when CreateProcess fails.
+  bool Start(const std::string& program, const std::string& args = "", const std::string& dir = "",
+             const std::string& environment = "");
+  DWORD Id() const noexcept { return info_.dwProcessId; }
+  // Waits for the end; true with its exit code when it ended in time.
+  bool Wait(DWORD timeoutMs, DWORD* exitCode = nullptr);
+  void Kill();
+
+private:
+  PROCESS_INFORMATION info_{};
+};
+
+// The test's own environment with the given variables set (replaced where they exist, names
+// compared without regard to case as Windows does), as a block for ChildProcess::Start.
+std::string EnvironmentWith(const std::map<std::string, std::string>& variables);
+
+// The visible top-level windows of the process, optionally only those of one window class.
+std::vector<HWND> ProcessWindows(DWORD processId, const char* className = nullptr);
+// Waits until the process shows a visible top-level window of the class; nullptr on timeout.
+HWND WaitForWindow(DWORD processId, const char* className, DWORD timeoutMs);
+// Waits for a system message box (dialog class "#32770").
+HWND WaitForMessageBox(DWORD processId, DWORD timeoutMs);
+
+std::string WindowText(HWND window);
+std::string ClassName(HWND window);
+
+enum class BoxIcon { None, Information, Question, Exclamation, Stop, Unknown };
+const char* BoxIconName(BoxIcon icon);
+
+struct MessageBoxContent {
+  std::string Caption;
+  std::string Text;
+  HWND Owner = nullptr;
+  BoxIcon Icon = BoxIcon::None;
+  std::vector<std::string> Buttons;  // button texts in window order
+};
+
+// Reads a message box. The icon is recognised by its handle in the own process and by comparing
+// the pixels on screen with the system's standard icons in another one (icon handles belong to
+// a process), waiting up to timeoutMs for the box to be painted.
+MessageBoxContent ReadMessageBox(HWND box, DWORD timeoutMs = 3000);
+
+// Waits until the window has been destroyed or hidden; false on timeout.
+bool WaitForWindowGone(HWND window, DWORD timeoutMs);
+
+// Clicks the dialog's button with the id (IDOK, IDYES, ...) by posting its command.
+bool PressButton(HWND dialog, int id);
+
+// Saves the whole screen as a 24-bit BMP file (creating the folder). Returns false on failure.
+bool SaveScreenshot(const std::string& path);
+
+// The Windows version Wine reports to programs of that file name ("win95", "nt40", ...);
+// empty removes the setting. HKCU\Software\Wine\AppDefaults\<exeName>, value "Version".
+bool SetWineWindowsVersion(const std::string& exeName, const std::string& version);
+
+// Whether a folder is empty (no entries besides "." and ".."); false when it cannot be read.
+bool FolderIsEmpty(const std::string& folder);
+
+// Notices when a subfolder is created, renamed or removed directly inside a folder, from the
+// watch's construction on.
+class FolderWatch {
+public:
+  explicit FolderWatch(const std::string& folder);
+  ~FolderWatch();
+  FolderWatch(const FolderWatch&) = delete;
+  FolderWatch& operator=(const FolderWatch&) = delete;
+  bool Valid() const noexcept { return handle_ != INVALID_HANDLE_VALUE; }
+  // Whether such a change has happened, waiting up to timeoutMs for one.
+  bool Changed(DWORD timeoutMs) const;
+
+private:
+  HANDLE handle_;
+};
+
+// A new empty folder under the system's temporary folder, removed with its files by the
+// destructor.
+class TempFolder {
+public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::string& Path() const noexcept { return path_; }  // with a trailing backslash
+
+private:
+  std::string path_;
+};
+
+}  // namespace e2e

@@ -1,0 +1,60 @@
+// Scratch folders and files for the compiler's tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "compiler/build.h"
+#include "compiler/manifest.h"
+
+class CompilerScratch {
+public:
+  CompilerScratch() {
+    const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+    root_ = std::filesystem::path(testing::TempDir()) /
+            ("ombrel-" + std::string(test->test_suite_name()) + "-" + test->name());
+    std::filesystem::remove_all(root_);
+    std::filesystem::create_directories(root_);
+  }
+  ~CompilerScratch() { std::filesystem::remove_all(root_); }
+
+  const std::filesystem::path& Root() const { return root_; }
+
+  std::filesystem::path Write(const std::string& relative, const std::string& bytes) const {
+    const auto path = root_ / relative;
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+
+  static std::string Read(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  Manifest Parse(const std::string& toml) const { return ParseManifest(toml, "setup.toml", root_); }
+
+  BuildResult Build(const std::string& toml, const std::string& outDir = "out", unsigned threads = 2) const {
+    BuildOptions options;
+    options.OutputDir = root_ / outDir;
+    options.Threads = threads;
+    return BuildSetup(Parse(toml), options);
+  }
+
+private:
+  std::filesystem::path root_;
+};
+
+// Bytes that compress poorly, so that packed sizes follow plain sizes closely.
+inline std::string NoiseBytes(size_t size, uint32_t seed) {
+  std::string bytes(size, '\0');
+  for (auto& b : bytes) {
+    seed = seed * 1103515245u + 12345u;
+    b = static_cast<char>(seed >> 24);
+  }
+  return bytes;
+}
