@@ -56,6 +56,8 @@ bool RegValuePresent(HKEY key, const std::string& valueName) {
 }
 
 bool DeleteRegKeyTree(HKEY root, const std::string& subKey) {
+  // An empty name would open the root itself and empty it completely: never a key of ours.
+  if (subKey.empty()) return false;
   // The Windows 95 family deletes a key with its sub-keys; NT needs them deleted first.
   if (PlatformIsNT()) {
     TRegKey key;

@@ -228,22 +228,29 @@ std::string ClassName(HWND window) {
   return name;
 }
 
+namespace {
+
+struct WindowSearch {
+  DWORD processId;
+  const char* className;
+  std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectProcessWindow(HWND window, LPARAM param) {
+  auto* search = reinterpret_cast<WindowSearch*>(param);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner == search->processId && IsWindowVisible(window) &&
+      (!search->className || ClassName(window) == search->className))
+    search->found.push_back(window);
+  return TRUE;
+}
+
+}  // namespace
+
 std::vector<HWND> ProcessWindows(DWORD processId, const char* className) {
-  struct Search {
-    DWORD processId;
-    const char* className;
-    std::vector<HWND> found;
-  } search{processId, className, {}};
-  EnumWindows(
-      [](HWND window, LPARAM param) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(param);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        if (owner == s->processId && IsWindowVisible(window) && (!s->className || ClassName(window) == s->className))
-          s->found.push_back(window);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  WindowSearch search{processId, className, {}};
+  EnumWindows(CollectProcessWindow, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
 
@@ -297,7 +304,21 @@ bool PressButton(HWND dialog, int id) {
   return PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button)) != FALSE;
 }
 
+namespace {
+
+BOOL CALLBACK RepaintNow(HWND window, LPARAM) {
+  if (IsWindowVisible(window))
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  return TRUE;
+}
+
+}  // namespace
+
 bool SaveScreenshot(const std::string& path) {
+  // A window that has just appeared may not have painted its controls yet: have every window
+  // paint now (another process's windows receive the paint message synchronously).
+  EnumWindows(RepaintNow, 0);
+  Sleep(100);
   const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
   if (width <= 0 || height <= 0) return false;
   PixelCanvas screen(width, height);

@@ -204,7 +204,7 @@ const StartCase StartCases[] = {
      "Dieses Programm benötigt Windows NT Version 5.0 oder höher.", BoxIcon::Stop},
     {"nt40toonew", [] { return SetupWithVersions(AnyWin4, 0x04000000); }, "", "nt40", "Error",
      "Dieses Programm kann nicht auf WindowsNT Version 4.0 oder höher installiert werden.", BoxIcon::Stop},
-    {"missingsetup0", nullptr, "", "", "Fehler", MissingSetup0, BoxIcon::Stop},
+    {"missingsetup0", nullptr, "", "", "Error", MissingSetup0, BoxIcon::Stop},
     // Refused before the setup data is looked at.
     {"win32s", Valid, "", "win31", "Error", "Dieses Programm läuft nicht unter Win32s.", BoxIcon::Stop},
     // The offsets are converted before the file is opened, so "file" need not exist.
@@ -237,7 +237,10 @@ std::string FolderTooDeepForNames(const std::string& base) {
   constexpr size_t Length = 252;
   std::string path = base;
   while (path.size() + 1 < Length) {
-    path += "\\" + std::string(std::min<size_t>(40, Length - path.size() - 1), 'd');
+    // Blanks let the box wrap the name, so that the box and its icon stay on the screen.
+    std::string level(std::min<size_t>(40, Length - path.size() - 1), 'd');
+    for (size_t i = 7; i + 1 < level.size(); i += 8) level[i] = ' ';
+    path += "\\" + level;
     // The wide function with the \\?\ prefix is not bound to the length limit of the A functions.
     const std::wstring wide = L"\\\\?\\" + std::wstring(path.begin(), path.end());
     if (!CreateDirectoryW(wide.c_str(), nullptr)) return "";
@@ -295,6 +298,7 @@ TEST_P(SetupStartValid, EndsWithoutAnyBoxAndRemovesItsTemporaryDirectory) {
   const std::string args = GetParam().prepare(run);
   const e2e::FolderWatch tmpWatch(run.Tmp());
   ASSERT_TRUE(tmpWatch.Valid());
+  ASSERT_FALSE(tmpWatch.Changed(0));
   ASSERT_TRUE(run.Start(args));
 
   EXPECT_FALSE(run.WaitForBoxOrExit(BoxTimeoutMs)) << "a message box appeared";

@@ -6,73 +6,16 @@
 
 #include <cstring>
 #include <functional>
-#include <thread>
 
 #include "common/errors.h"
 #include "common/shellfolders.h"
 #include "common/sysdirs.h"
 #include "common/winplatform.h"
+#include "tests/win/dde_testserver.h"
 
 namespace {
 
-// A DDE server of the tests' own, service and topic "OBTEST", on a thread of its own: it
-// refuses the command "[Refuse]", accepts every other command, and answers a request for the
-// item "Ob Group" with a group description.
-class TTestDdeServer {
-public:
-  TTestDdeServer() {
-    HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    thread_ = std::thread([this, ready] { Run(ready); });
-    WaitForSingleObject(ready, 10000);
-    CloseHandle(ready);
-  }
-  ~TTestDdeServer() {
-    PostThreadMessageA(threadId_, WM_QUIT, 0, 0);
-    thread_.join();
-  }
-  static constexpr const char* Description = "\"Ob Group\",OBGROUP.GRP,2\r\n";
-
-private:
-  void Run(HANDLE ready) {
-    threadId_ = GetCurrentThreadId();
-    instance_ = 0;
-    DdeInitializeA(&instance_, Callback, APPCLASS_STANDARD, 0);
-    HSZ service = DdeCreateStringHandleA(instance_, "OBTEST", 0);
-    DdeNameService(instance_, service, nullptr, DNS_REGISTER);
-    SetEvent(ready);
-    MSG msg;
-    while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
-    DdeNameService(instance_, service, nullptr, DNS_UNREGISTER);
-    DdeFreeStringHandle(instance_, service);
-    DdeUninitialize(instance_);
-  }
-
-  static HDDEDATA CALLBACK Callback(UINT type, UINT format, HCONV, HSZ, HSZ item, HDDEDATA data, ULONG_PTR,
-                                    ULONG_PTR) noexcept {
-    switch (type) {
-      case XTYP_CONNECT:
-        return reinterpret_cast<HDDEDATA>(TRUE);
-      case XTYP_EXECUTE: {
-        char command[256] = "";
-        DdeGetData(data, reinterpret_cast<BYTE*>(command), sizeof(command) - 1, 0);
-        return reinterpret_cast<HDDEDATA>(std::strcmp(command, "[Refuse]") == 0 ? DDE_FNOTPROCESSED : DDE_FACK);
-      }
-      case XTYP_REQUEST: {
-        char name[256] = "";
-        DdeQueryStringA(instance_, item, name, sizeof(name), CP_WINANSI);
-        if (format != CF_TEXT || std::strcmp(name, "Ob Group") != 0) return nullptr;
-        return DdeCreateDataHandle(instance_, reinterpret_cast<BYTE*>(const_cast<char*>(Description)),
-                                   static_cast<DWORD>(std::strlen(Description) + 1), 0, item, CF_TEXT, 0);
-      }
-      default:
-        return nullptr;
-    }
-  }
-
-  static inline DWORD instance_ = 0;
-  std::thread thread_;
-  DWORD threadId_ = 0;
-};
+const char* const Description = "\"Ob Group\",OBGROUP.GRP,2\r\n";
 
 std::string MessageOf(const std::function<void()>& action) {
   try {
@@ -86,7 +29,7 @@ std::string MessageOf(const std::function<void()>& action) {
 // Wine's DDEML refuses every second request of a conversation (DMLERR_NOTPROCESSED although the
 // server answered), so each request below has a conversation of its own.
 TEST(TDDE, OwnServerCommandsAndRequests) {
-  TTestDdeServer server;
+  TTestDdeServer server("OBTEST", {{"Ob Group", Description}});
   TDDE dde;
   ASSERT_NE(dde.Inst, 0u);
   HSZ name = dde.CreateStringHandle("OBTEST");
@@ -100,8 +43,8 @@ TEST(TDDE, OwnServerCommandsAndRequests) {
   const BYTE* pointer = nullptr;
   DWORD size = 0;
   dde.Request(conv, item, CF_TEXT, data, pointer, size);
-  EXPECT_STREQ(reinterpret_cast<const char*>(pointer), TTestDdeServer::Description);
-  EXPECT_EQ(size, std::strlen(TTestDdeServer::Description) + 1);
+  EXPECT_STREQ(reinterpret_cast<const char*>(pointer), Description);
+  EXPECT_EQ(size, std::strlen(Description) + 1);
   dde.UnaccessData(data);
   DdeFreeDataHandle(data);
   dde.Disconnect(conv);
@@ -109,7 +52,7 @@ TEST(TDDE, OwnServerCommandsAndRequests) {
 
   {
     TDDEConversation second(dde, name, name);
-    EXPECT_EQ(RequestText(dde, second.Get(), item), TTestDdeServer::Description);
+    EXPECT_EQ(RequestText(dde, second.Get(), item), Description);
   }
   HSZ missing = dde.CreateStringHandle("No Such Group");
   {

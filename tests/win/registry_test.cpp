@@ -86,6 +86,12 @@ TEST_F(RegistryTest, DeleteRegKeyTreeOfAMissingKeyTouchesNothing) {
   EXPECT_TRUE(KeyExists("Sibling\\Child"));
 }
 
+TEST_F(RegistryTest, DeleteRegKeyTreeRefusesAnEmptyName) {
+  CreateSubKey("Sibling\\Child");
+  EXPECT_FALSE(DeleteRegKeyTree(key_.Get(), ""));
+  EXPECT_TRUE(KeyExists("Sibling\\Child"));
+}
+
 TEST(CurrentVersionStrings, ReadOnlyOnTheNewerShell) {
   TRegKey key;
   std::string expected;

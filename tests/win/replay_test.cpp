@@ -16,9 +16,12 @@
 #include "common/pathtext.h"
 #include "common/registry.h"
 #include "common/sysdirs.h"
+#include "common/winplatform.h"
 #include "system/dde.h"
 #include "system/fileutil.h"
 #include "tests/e2e/driver.h"
+#include "tests/win/dde_testserver.h"
+#include "tests/win/sys_testutil.h"
 #include "uninstlog/replayhelpers.h"
 #include "uninstlog/simplestringlist.h"
 #include "uninstlog/undolog.h"
@@ -28,6 +31,7 @@ namespace {
 const char* const SharedDllsKey = "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
 const char* const SelfRegKey = "Software\\OmbrelTest\\SelfReg";
 const char* const FontValue = "Ombrel Undo Test (TrueType)";
+const char* const Win95FontsKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Fonts";
 
 std::string TestName() { return testing::UnitTest::GetInstance()->current_test_info()->name(); }
 
@@ -194,6 +198,9 @@ protected:
     DeleteRegKeyTree(HKEY_CURRENT_USER, SelfRegKey);
     WriteProfileStringA(section_.c_str(), nullptr, nullptr);
     WriteProfileStringA("Fonts", FontValue, nullptr);
+    TRegKey fonts;
+    if (fonts.Open(HKEY_LOCAL_MACHINE, Win95FontsKey, KEY_SET_VALUE) == ERROR_SUCCESS)
+      RegDeleteValueA(fonts.Get(), FontValue);
     TRegKey shared;
     if (shared.Open(HKEY_LOCAL_MACHINE, SharedDllsKey, KEY_ALL_ACCESS) == ERROR_SUCCESS)
       for (const std::string& file : sharedFiles_) RegDeleteValueA(shared.Get(), file.c_str());
@@ -646,6 +653,65 @@ TEST_F(Replay, ProgramManagerItemsGoAndGroupFailuresStaySilent) {
   EXPECT_FALSE(FileExists(groupDir + "\\Item.lnk"));
   EXPECT_FALSE(FileExists(Path("x.txt")));
   RemoveDirectoryA(groupDir.c_str());
+}
+
+// The font's registration goes from the store of the platform: the Fonts key of the registry on
+// the Windows 95 family, WIN.INI elsewhere; the other store is left alone. Runs here and again
+// in a child that Wine shows Windows 95.
+TEST_F(Replay, FontRegistrationGoesFromThePlatformsStore) {
+  const bool win95 = IsSysChild("win95");
+  ASSERT_EQ(PlatformIsNT(), !win95);
+  InstallFont("font.ttf");
+  SetValue(HKEY_LOCAL_MACHINE, Win95FontsKey, FontValue, REG_SZ, std::string("font.ttf\0", 9));
+
+  EXPECT_TRUE(log_.Replay(true));
+  EXPECT_EQ(ValueOf(HKEY_LOCAL_MACHINE, Win95FontsKey, FontValue).empty(), win95);
+  EXPECT_EQ(Take()["win.ini font"].empty(), !win95);
+  EXPECT_FALSE(RemoveFontResourceA(Path("font.ttf").c_str()));  // the replay removed the resource already
+  EXPECT_FALSE(PathExists(Path("font.ttf")));
+
+  if (!win95) ExpectChildPasses("obundo_win95.exe", "win95", "Replay.FontRegistrationGoesFromThePlatformsStore");
+}
+
+// Wine's program manager refuses a group's description, so a server of the tests' own registers
+// the same service name and answers it. Wine broadcasts the initiation to the top-level windows
+// in z-order and the client keeps the first acknowledgement: the newest server window, this
+// one, comes first (the recorded requests show that it was asked, not Wine's).
+TEST_F(Replay, ProgramManagerGroupGoesOnlyWhenEmpty) {
+  struct Case {
+    std::string group, description;
+    bool deleted;
+  };
+  const Case cases[] = {
+      {"Ob Empty", "\"Ob Empty\",OBEMPTY.GRP,0\r\n", true},
+      {"Ob Full", "\"Ob Full\",OBFULL.GRP,2\r\n\"Readme\",\"\",README.TXT,0,0,0,0\r\n", false},
+      {"Ob Ten", "\"Ob Ten\",OBTEN.GRP,10\r\n", false},
+      {"Ob Odd", "\"Ob Odd\" OBODD.GRP 0\r\n", false},  // a separator is missing: the record is dropped
+  };
+  std::map<std::string, std::string> replies;
+  for (const Case& c : cases) replies[c.group] = c.description;
+  {
+    // Wine's server is up first, so the order of registration decides.
+    TDDE dde;
+    TDDEString progman(dde, "PROGMAN");
+    TDDEConversation wines(dde, progman.Get(), progman.Get());
+  }
+  TTestDdeServer server("PROGMAN", replies);
+
+  std::vector<std::string> expected;
+  BoxWatcher boxes;
+  for (const Case& c : cases) {
+    // A replay each: Wine's DDEML refuses the second request of one conversation.
+    log_.Add(ukRemoveProgmanEntry, {c.group, ""}, 0);
+    log_.Add(ukRemoveProgmanEntry, {c.group, "Item"}, 0);
+    EXPECT_TRUE(log_.Replay(true)) << c.group;
+    expected.push_back("execute [ShowGroup(\"" + c.group + "\",5)][DeleteItem(\"Item\")]");
+    expected.push_back("request " + c.group);
+    if (c.deleted) expected.push_back("execute [DeleteGroup(\"" + c.group + "\")]");
+  }
+  boxes.Stop();
+  EXPECT_EQ(server.Received(), expected);
+  EXPECT_TRUE(boxes.Boxes().empty());
 }
 
 }  // namespace
