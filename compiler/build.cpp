@@ -9,10 +9,12 @@
 #include <mutex>
 #include <thread>
 #include <unistd.h>
+#include <zlib.h>
 
 #include "compiler/file_time.h"
 #include "compiler/pe_version.h"
 #include "compiler/spool.h"
+#include "compiler/whole_compress.h"
 #include "compiler/writer/file_data_writer.h"
 #include "compiler/writer/setup_writer.h"
 #include "compiler/writer/zlib_compressor.h"
@@ -134,6 +136,32 @@ private:
     job.Packed = std::make_unique<Spool>(spoolPath.string(), SpoolMemoryLimit);
     std::ifstream in(file.Source, std::ios::binary);
     if (!in) throw BuildError(where + ": cannot open the source");
+    std::error_code sizeError;
+    const uintmax_t sourceSize = fs::file_size(file.Source, sizeError);
+    if (!sizeError && sourceSize <= WholeCompressLimit && WholeCompressAvailable())
+      CompressInMemory(in, static_cast<size_t>(sourceSize), job, where);
+    else
+      CompressStreaming(in, job, where);
+  }
+
+  // Small and middle-sized files: read whole, compressed in one call.
+  void CompressInMemory(std::ifstream& in, size_t expectedSize, Job& job, const std::string& where) {
+    std::string plain(expectedSize, '\0');
+    in.read(plain.data(), static_cast<std::streamsize>(plain.size()));
+    plain.resize(static_cast<size_t>(in.gcount()));
+    // The size was taken before reading: a file that changed meanwhile is refused.
+    if (in.bad() || plain.size() != expectedSize || in.peek() != std::char_traits<char>::eof())
+      throw BuildError(where + ": the source changed while it was read");
+    bytesRead_ += plain.size();
+    const std::string packed = CompressWhole(plain, manifest_.CompressionLevel);
+    job.Packed->Append(packed.data(), packed.size());
+    const auto checksum = static_cast<uint32_t>(
+        adler32(1, reinterpret_cast<const Bytef*>(plain.data()), static_cast<uInt>(plain.size())));
+    SetSizes(job, plain.size(), packed.size(), checksum, where);
+  }
+
+  // Large files: streamed in chunks, so memory does not grow with the file.
+  void CompressStreaming(std::ifstream& in, Job& job, const std::string& where) {
     ZlibCompressor zlib(manifest_.CompressionLevel,
                         [&](const void* data, size_t size) { job.Packed->Append(data, size); });
     std::vector<char> buffer(ReadChunk);
@@ -146,12 +174,16 @@ private:
     }
     if (in.bad()) throw BuildError(where + ": cannot read the source");
     zlib.Finish();
-    if (zlib.PlainSize() > UINT32_MAX) throw BuildError(where + ": larger than 4 GB, more than a file size field holds");
-    if (zlib.PackedSize() > static_cast<uint64_t>(INT32_MAX))
+    SetSizes(job, zlib.PlainSize(), zlib.PackedSize(), zlib.PlainChecksum(), where);
+  }
+
+  static void SetSizes(Job& job, uint64_t plainSize, uint64_t packedSize, uint32_t checksum, const std::string& where) {
+    if (plainSize > UINT32_MAX) throw BuildError(where + ": larger than 4 GB, more than a file size field holds");
+    if (packedSize > static_cast<uint64_t>(INT32_MAX))
       throw BuildError(where + ": the compressed data exceeds 2 GB, more than a packed size field holds");
-    job.Record.FileSize = static_cast<uint32_t>(zlib.PlainSize());
-    job.Record.PackedSize = static_cast<int32_t>(zlib.PackedSize());
-    job.Record.DataChecksum = zlib.PlainChecksum();
+    job.Record.FileSize = static_cast<uint32_t>(plainSize);
+    job.Record.PackedSize = static_cast<int32_t>(packedSize);
+    job.Record.DataChecksum = checksum;
   }
 
   const Manifest& manifest_;
@@ -255,7 +287,9 @@ BuildResult BuildSetup(const Manifest& manifest, const BuildOptions& options) {
 
   std::string setupData;
   try {
-    setupData = BuildSetupData(data);
+    SetupWriteOptions options;
+    options.Blocks.StoreIfSmaller = true;
+    setupData = BuildSetupData(data, options);
   } catch (const std::exception& failure) {
     throw BuildError(std::string("cannot encode the setup data: ") + failure.what());
   }

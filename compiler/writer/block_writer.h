@@ -5,8 +5,9 @@
 #include <string_view>
 
 struct BlockOptions {
-  bool Compress = true;  // false: stored, StoredSize -1
-  int Level = 9;         // zlib level when compressing
+  bool Compress = true;         // false: stored, StoredSize -1
+  int Level = 9;                // zlib level when compressing
+  bool StoreIfSmaller = false;  // store a payload whose compressed form would not be smaller
 };
 
 // The complete block holding payload (16 header bytes and the data).

@@ -12,10 +12,7 @@ struct ZlibCompressor::Stream {
 
 ZlibCompressor::ZlibCompressor(int level, Sink sink) : stream_(new Stream), sink_(std::move(sink)) {
   if (level < 0 || level > 9) throw std::invalid_argument("zlib level must be 0 to 9");
-  // The largest hash memory compresses a little better and faster than the default; the stream
-  // is an ordinary zlib stream with the default 32 KiB window either way.
-  if (deflateInit2(&stream_->z, level, Z_DEFLATED, 15, 9, Z_DEFAULT_STRATEGY) != Z_OK)
-    throw std::runtime_error("deflateInit failed");
+  if (deflateInit(&stream_->z, level) != Z_OK) throw std::runtime_error("deflateInit failed");
 }
 
 ZlibCompressor::~ZlibCompressor() { deflateEnd(&stream_->z); }

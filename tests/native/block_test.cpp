@@ -73,6 +73,14 @@ TEST_F(BlockTest, WriterMarksCompressedBlocksWithTheirStreamSize) {
   EXPECT_EQ(block.substr(0, 4), Le32(Adler(block.substr(4, 12))));
 }
 
+TEST_F(BlockTest, StoreIfSmallerKeepsWhicheverFormIsShorter) {
+  const std::string tiny = "ab";
+  const std::string repetitive(4000, 'x');
+  EXPECT_EQ(MakeBlock(tiny, {true, 9, true}), MakeBlock(tiny, {false, 9}));
+  EXPECT_EQ(MakeBlock(repetitive, {true, 9, true}), MakeBlock(repetitive, {true, 9}));
+  EXPECT_LT(MakeBlock(repetitive, {true, 9, true}).size(), 16 + repetitive.size());
+}
+
 // Every way a block can be damaged, and what reading it must raise.
 struct DamagedBlock {
   const char* name;

@@ -12,12 +12,12 @@
 #include "common/sysdirs.h"
 #include "common/winplatform.h"
 #include "system/namecode.h"
-#include "tests/win/sys_testutil.h"
+#include "tests/win/win_testutil.h"
 
 namespace {
 
 TEST(MakeUniqueName, SkipsTakenFileAndDirectoryNames) {
-  TSysScratch scratch;
+  TScratchDir scratch;
   SeedRandom(1234);
   const uint32_t start = RandomBelow(NameCodeCount);
   auto nameOf = [&](uint32_t i) { return scratch / ("ob-" + NameCode(i) + ".tmp"); };
@@ -44,7 +44,7 @@ protected:
   }
   bool Exists(const char* relative) const { return PathExists(root_ + relative); }
 
-  TSysScratch scratch_;
+  TScratchDir scratch_;
   std::string root_;
 };
 
@@ -91,7 +91,7 @@ TEST_F(DeletePathTreeTest, HookRemovesEveryDirectory) {
 }
 
 TEST(GetFileTimeOf, FilesOnly) {
-  TSysScratch scratch;
+  TScratchDir scratch;
   const std::string file = scratch / "f.txt";
   WriteTextFile(file, "x");
   const FILETIME stamp{0x12345600, 0x01C0A000};
@@ -122,7 +122,7 @@ TEST(ReadFixedVersionInfo, TheTestLibrarysResource) {
   EXPECT_EQ(info.dwFileFlags, static_cast<DWORD>(VS_FF_PRERELEASE));
   EXPECT_EQ(info.dwFileType, static_cast<DWORD>(VFT_DLL));
 
-  TSysScratch scratch;
+  TScratchDir scratch;
   WriteTextFile(scratch / "plain.dll", "no resources here");
   EXPECT_FALSE(ReadFixedVersionInfo(scratch / "plain.dll", info));
   EXPECT_FALSE(ReadFixedVersionInfo(scratch / "missing.dll", info));
@@ -199,7 +199,7 @@ void RestartWindows() {
 
 TEST(RestartReplace, NTSchedulesThroughTheSessionManager) {
   ASSERT_TRUE(PlatformIsNT());
-  TSysScratch scratch;
+  TScratchDir scratch;
   const std::string temp = scratch / "ob-new.tmp", dest = scratch / "target.dll", doomed = scratch / "ob-old.tmp";
   WriteTextFile(temp, "new");
   WriteTextFile(dest, "old");
@@ -231,9 +231,9 @@ TEST(RestartReplace, FailureNamesTheFunctionAndCode) {
 
 // The Windows 95 route: WININIT.INI in the Windows directory.
 TEST(SysWininitChild, RenameSectionOfWininit) {
-  if (!IsSysChild("win95")) GTEST_SKIP() << "runs as a child of RestartReplace.Windows95FamilyRewritesWininit";
+  if (!IsChildRole("win95")) GTEST_SKIP() << "runs as a child of RestartReplace.Windows95FamilyRewritesWininit";
   ASSERT_FALSE(PlatformIsNT());
-  TSysScratch scratch;
+  TScratchDir scratch;
   const std::string temp = scratch / "ob-new.tmp", dest = scratch / "target.dll", doomed = scratch / "ob-old.tmp";
   WriteTextFile(temp, "new");
   WriteTextFile(dest, "old");

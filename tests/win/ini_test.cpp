@@ -4,12 +4,12 @@
 
 #include "common/pathtext.h"
 #include "common/sysdirs.h"
-#include "tests/win/sys_testutil.h"
+#include "tests/win/win_testutil.h"
 
 namespace {
 
 TEST(IniFiles, KeyPresentTellsValuesEqualToADefaultFromMissingKeys) {
-  TSysScratch scratch;
+  TScratchDir scratch;
   const std::string ini = scratch / "test.ini";
   WriteTextFile(ini, "[S]\r\nfirst=x1234x\r\nsecond=x5678x\r\nempty=\r\nlong=0123456789abcdef\r\n");
   for (const char* key : {"first", "second", "empty", "long"}) EXPECT_TRUE(IniKeyPresent("S", key, ini)) << key;
@@ -19,7 +19,7 @@ TEST(IniFiles, KeyPresentTellsValuesEqualToADefaultFromMissingKeys) {
 }
 
 TEST(IniFiles, WriteThenProbe) {
-  TSysScratch scratch;
+  TScratchDir scratch;
   const std::string ini = scratch / "new.ini";
   EXPECT_TRUE(WriteIniValue("Sec", "Key", "x1234x", ini));
   EXPECT_TRUE(IniKeyPresent("Sec", "Key", ini));

@@ -2,7 +2,7 @@
 
 #include "common/pathtext.h"
 #include "system/fileutil.h"
-#include "tests/win/sys_testutil.h"
+#include "tests/win/win_testutil.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ protected:
     program_ = dir_ + "\\reportprog.exe";
     ASSERT_TRUE(CopyFileA((TestExeDir() + "reportprog.exe").c_str(), program_.c_str(), FALSE));
   }
-  TSysScratch scratch_;
+  TScratchDir scratch_;
   std::string dir_, program_, report_ = scratch_ / "report.txt";
   TEnvOverride reportFile_{"OB_REPORT_FILE", report_.c_str()};
 };

@@ -15,7 +15,8 @@
 #include "startup/globals.h"
 #include "startup/prepare.h"
 #include "startup/winversion.h"
-#include "tests/win/startup_scratch.h"
+#include "system/fileutil.h"
+#include "tests/win/win_testutil.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ TEST_F(Startup, NonAdministratorGetsTheUsersFoldersAsCommonFolders) {
 }
 
 TEST_F(Startup, WritabilityProbeLeavesNothingBehind) {
-  StartupScratch scratch;
+  TScratchDir scratch;
   EXPECT_TRUE(DirectoryIsWritable(scratch.Path()));
   EXPECT_TRUE(IsEmptyDirectory(scratch.Path()));
   EXPECT_FALSE(DirectoryIsWritable(scratch / "missing"));
@@ -126,17 +127,17 @@ TEST_F(Startup, PrivateTempDirFailureNamesTheDirectory) {
 }
 
 TEST_F(Startup, CleanupRemovesExitListsAndTheTemporaryTree) {
-  StartupScratch scratch;
+  TScratchDir scratch;
   CreatePrivateTempDir();
   const std::string tempDir = TempDir;
-  StartupScratch::WriteFile(TempDir + "\\a.tmp");
-  StartupScratch::WriteFile(TempDir + "\\readonly.tmp");
+  WriteTextFile(TempDir + "\\a.tmp", "data");
+  WriteTextFile(TempDir + "\\readonly.tmp", "data");
   SetFileAttributesA((TempDir + "\\readonly.tmp").c_str(), FILE_ATTRIBUTE_READONLY);
   CreateDirectoryA((TempDir + "\\sub").c_str(), nullptr);
-  StartupScratch::WriteFile(TempDir + "\\sub\\b.tmp");
+  WriteTextFile(TempDir + "\\sub\\b.tmp", "data");
 
-  StartupScratch::WriteFile(scratch / "delete.me");
-  StartupScratch::WriteFile(scratch / "keep.me");
+  WriteTextFile(scratch / "delete.me", "data");
+  WriteTextFile(scratch / "keep.me", "data");
   DeleteFilesAtExit = {scratch / "delete.me", scratch / "missing.file"};
   // In the order of creation: "parent" is not empty at its turn and stays; "parent\child" goes.
   CreateDirectoryA((scratch / "parent").c_str(), nullptr);

@@ -21,7 +21,7 @@
 #include "system/fileutil.h"
 #include "tests/e2e/driver.h"
 #include "tests/win/dde_testserver.h"
-#include "tests/win/sys_testutil.h"
+#include "tests/win/win_testutil.h"
 #include "uninstlog/replayhelpers.h"
 #include "uninstlog/simplestringlist.h"
 #include "uninstlog/undolog.h"
@@ -659,7 +659,7 @@ TEST_F(Replay, ProgramManagerItemsGoAndGroupFailuresStaySilent) {
 // the Windows 95 family, WIN.INI elsewhere; the other store is left alone. Runs here and again
 // in a child that Wine shows Windows 95.
 TEST_F(Replay, FontRegistrationGoesFromThePlatformsStore) {
-  const bool win95 = IsSysChild("win95");
+  const bool win95 = IsChildRole("win95");
   ASSERT_EQ(PlatformIsNT(), !win95);
   InstallFont("font.ttf");
   SetValue(HKEY_LOCAL_MACHINE, Win95FontsKey, FontValue, REG_SZ, std::string("font.ttf\0", 9));

@@ -7,8 +7,6 @@
 #include <windows.h>
 #include <shlobj.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "common/errors.h"
@@ -21,96 +19,23 @@
 #include "startup/prepare.h"
 #include "startup/winversion.h"
 #include "system/handles.h"
-#include "tests/win/startup_scratch.h"
+#include "tests/win/win_testutil.h"
 
 namespace {
-
-const char* const ChildVariable = "OB_STARTUP_CHILD";
-
-std::string OwnFileName() {
-  char path[MAX_PATH] = "";
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
-  return path;
-}
-
-std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-struct ChildResult {
-  DWORD exitCode = 1;
-  std::string output;
-};
-
-// Runs this program as exeName (a copy in scratch) with the Windows version set for that name,
-// the given leading arguments, and a filter for one child test. The child learns its role from
-// the environment variable.
-ChildResult RunChild(const StartupScratch& scratch, const std::string& exeName, const std::string& version,
-                     const std::string& leadingArgs, const std::string& filter, const std::string& role) {
-  const std::string exe = scratch / exeName;
-  EXPECT_TRUE(CopyFileA(OwnFileName().c_str(), exe.c_str(), FALSE));
-  const std::string appKey = "Software\\Wine\\AppDefaults\\" + exeName;
-  HKEY key = nullptr;
-  if (!version.empty() &&
-      RegCreateKeyExA(HKEY_CURRENT_USER, appKey.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) ==
-          ERROR_SUCCESS) {
-    RegSetValueExA(key, "Version", 0, REG_SZ, reinterpret_cast<const BYTE*>(version.c_str()),
-                   static_cast<DWORD>(version.size() + 1));
-    RegCloseKey(key);
-  }
-
-  const std::string log = scratch / (exeName + ".log");
-  SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
-  TKernelHandle output(CreateFileA(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr));
-  STARTUPINFOA startup{};
-  startup.cb = sizeof(startup);
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdOutput = output.Get();
-  startup.hStdError = output.Get();
-  std::string commandLine = "\"" + exe + "\" " + leadingArgs + " --gtest_filter=" + filter;
-  PROCESS_INFORMATION process{};
-  SetEnvironmentVariableA(ChildVariable, role.c_str());
-  const bool started = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                      scratch.Path().c_str(), &startup, &process);
-  SetEnvironmentVariableA(ChildVariable, nullptr);
-
-  ChildResult result;
-  if (started) {
-    TKernelHandle processHandle(process.hProcess);
-    TKernelHandle threadHandle(process.hThread);
-    if (WaitForSingleObject(process.hProcess, 120000) != WAIT_OBJECT_0) {
-      TerminateProcess(process.hProcess, 99);
-      WaitForSingleObject(process.hProcess, 10000);
-    }
-    GetExitCodeProcess(process.hProcess, &result.exitCode);
-  } else {
-    ADD_FAILURE() << "cannot start " << commandLine;
-  }
-  if (!version.empty()) RegDeleteKeyA(HKEY_CURRENT_USER, appKey.c_str());
-  result.output = ReadWholeFile(log);
-  return result;
-}
 
 // ---- Parent side ------------------------------------------------------------------------------
 
 class StartupUnderVersion : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(StartupUnderVersion, DirectoryValues) {
-  StartupScratch scratch;
   const std::string version = GetParam();
-  const ChildResult child =
-      RunChild(scratch, "ob_st_" + version + ".exe", version, "", "StartupChild.DirectoryValues", version);
-  EXPECT_EQ(child.exitCode, 0u) << child.output;
-  EXPECT_NE(child.output.find("[  PASSED  ] 1 test"), std::string::npos) << child.output;
+  ExpectChildPasses("ob_st_" + version + ".exe", version.c_str(), "StartupChild.DirectoryValues");
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, StartupUnderVersion, ::testing::Values("nt351", "nt40", "winxp", "win95"));
 
 TEST(StartupCommandLine, SingleFileModeRunsTheWholeStartup) {
-  StartupScratch scratch;
+  TScratchDir scratch;
   SetupData data;
   data.Header.AppTitle = "App";
   data.Header.Versions = {0x03000300, 0};
@@ -127,16 +52,15 @@ TEST(StartupCommandLine, SingleFileModeRunsTheWholeStartup) {
   // The setup data at offset 100 of the single file.
   WriteBytesToFile(scratch / "app.bin", std::string(100, 'x') + BuildSetupData(data));
 
-  const ChildResult child = RunChild(scratch, "ob_st_sl.exe", "",
-                                     "/SL \"" + (scratch / "app.bin") + "\" 100 $20 /dir=C:\\Ziel \"/GROUP=Meine Gruppe\"",
-                                     "StartupChild.SingleFile", scratch.Path());
-  EXPECT_EQ(child.exitCode, 0u) << child.output;
-  EXPECT_NE(child.output.find("[  PASSED  ] 1 test"), std::string::npos) << child.output;
+  ChildRun run;
+  run.ExeName = "ob_st_sl.exe";
+  run.Filter = "StartupChild.SingleFile";
+  run.LeadingArgs = "/SL \"" + (scratch / "app.bin") + "\" 100 $20 /dir=C:\\Ziel \"/GROUP=Meine Gruppe\"";
+  run.Role = scratch.Path();
+  ExpectChildPasses(run);
 }
 
 // ---- Child side -------------------------------------------------------------------------------
-
-std::string ChildRole() { return EnvValue(ChildVariable); }
 
 std::string FolderOf(int csidl) {
   char path[MAX_PATH] = "";

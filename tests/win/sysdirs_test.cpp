@@ -11,7 +11,7 @@
 #include "common/registry.h"
 #include "common/shellfolders.h"
 #include "common/winplatform.h"
-#include "tests/win/sys_testutil.h"
+#include "tests/win/win_testutil.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ TEST(EnvValue, GrowsBeyondTheFirstBuffer) {
 }
 
 TEST(PathAttributes, TrailingBackslashAndRoots) {
-  TSysScratch scratch;
+  TScratchDir scratch;
   const std::string file = scratch / "f.txt";
   WriteTextFile(file, "x");
   EXPECT_TRUE(IsDirectory("C:\\"));
@@ -41,7 +41,7 @@ TEST(PathAttributes, TrailingBackslashAndRoots) {
 }
 
 TEST(TempDirPath, FallsBackFromFilesToTheWindowsDirectory) {
-  TSysScratch scratch;
+  TScratchDir scratch;
   const std::string file = scratch / "notadir";
   const std::string tmpDir = scratch / "tmp";
   const std::string tempDir = scratch / "temp";
@@ -68,7 +68,7 @@ TEST(TempDirPath, FallsBackFromFilesToTheWindowsDirectory) {
 }
 
 TEST(TempDirPath, RelativeValueBecomesAFullPath) {
-  TSysScratch scratch;
+  TScratchDir scratch;
   CreateDirectoryA((scratch / "rel").c_str(), nullptr);
   char previous[MAX_PATH];
   GetCurrentDirectoryA(MAX_PATH, previous);
@@ -80,7 +80,7 @@ TEST(TempDirPath, RelativeValueBecomesAFullPath) {
 }
 
 TEST(ShortPathOf, ShortFormOrThePathUnchanged) {
-  TSysScratch scratch;
+  TScratchDir scratch;
   const std::string dir = scratch / "A Long Directory Name";
   CreateDirectoryA(dir.c_str(), nullptr);
   const std::string shortPath = ShortPathOf(dir);
@@ -91,7 +91,7 @@ TEST(ShortPathOf, ShortFormOrThePathUnchanged) {
 
 TEST(LongPaths, HelpersNeitherCutNorOverrun) {
   // A path beyond the system's limit, created through the wide API; the A functions refuse it.
-  TSysScratch scratch;
+  TScratchDir scratch;
   std::string path = scratch.Path();
   while (path.size() <= 2 * MAX_PATH) {
     path += "\\" + std::string(40, 'd');
@@ -120,7 +120,7 @@ TEST(ShellFolderPath, SpecialFoldersOnTheNewerShellOnly) {
 
 // The command line of a child started by its bare name with these arguments.
 TEST(SysParamsChild, ParamsOfTheProcessCommandLine) {
-  if (!IsSysChild("win7")) GTEST_SKIP() << "runs as a child of CommandLine.OwnParameters";
+  if (!IsChildRole("win7")) GTEST_SKIP() << "runs as a child of CommandLine.OwnParameters";
   EXPECT_EQ(CountParams(), 4);
   EXPECT_EQ(ParamByIndex(1), "--gtest_filter=SysParamsChild.*");
   EXPECT_EQ(ParamByIndex(2), "two words");
@@ -141,7 +141,7 @@ TEST(CommandLine, OwnParameters) {
 
 // Platform answers under older Windows versions, in children started under them.
 TEST(SysPlatformChild, Windows95) {
-  if (!IsSysChild("win95")) GTEST_SKIP() << "runs as a child of Platform.Versions";
+  if (!IsChildRole("win95")) GTEST_SKIP() << "runs as a child of Platform.Versions";
   EXPECT_FALSE(PlatformIsNT());
   InitShellIsNew();
   EXPECT_TRUE(ReadShellIsNew());
@@ -149,7 +149,7 @@ TEST(SysPlatformChild, Windows95) {
 }
 
 TEST(SysPlatformChild, NT351) {
-  if (!IsSysChild("nt351")) GTEST_SKIP() << "runs as a child of Platform.Versions";
+  if (!IsChildRole("nt351")) GTEST_SKIP() << "runs as a child of Platform.Versions";
   EXPECT_TRUE(PlatformIsNT());
   InitShellIsNew();
   EXPECT_FALSE(ReadShellIsNew());
@@ -158,7 +158,7 @@ TEST(SysPlatformChild, NT351) {
 }
 
 TEST(SysPlatformChild, NT40) {
-  if (!IsSysChild("nt40")) GTEST_SKIP() << "runs as a child of Platform.Versions";
+  if (!IsChildRole("nt40")) GTEST_SKIP() << "runs as a child of Platform.Versions";
   EXPECT_TRUE(PlatformIsNT());
   InitShellIsNew();
   EXPECT_TRUE(ReadShellIsNew());

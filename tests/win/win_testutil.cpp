@@ -1,4 +1,4 @@
-#include "tests/win/sys_testutil.h"
+#include "tests/win/win_testutil.h"
 
 #include <cstdlib>
 #include <vector>
@@ -8,11 +8,11 @@
 #include "system/fileutil.h"
 #include "system/handles.h"
 
-TSysScratch::TSysScratch() : path_(StripBackslash(MakeUniqueName(TempDirPath(), ".dir"))) {
+TScratchDir::TScratchDir() : path_(StripBackslash(MakeUniqueName(TempDirPath(), ".dir"))) {
   CreateDirectoryA(path_.c_str(), nullptr);
 }
 
-TSysScratch::~TSysScratch() { DeletePathTree(path_, true, true, true); }
+TScratchDir::~TScratchDir() { DeletePathTree(path_, true, true, true); }
 
 void WriteTextFile(const std::string& path, const std::string& contents) {
   TKernelHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
@@ -43,25 +43,27 @@ TEnvOverride::TEnvOverride(const char* name, const char* value) : name_(name), o
 
 TEnvOverride::~TEnvOverride() { SetEnvironmentVariableA(name_.c_str(), hadValue_ ? old_.c_str() : nullptr); }
 
-bool IsSysChild(const char* version) { return EnvValue("OB_SYS_CHILD") == version; }
+std::string ChildRole() { return EnvValue("OB_TEST_CHILD"); }
 
-DWORD RunSysChild(const std::string& exeName, const char* version, const std::string& filter, std::string* output,
-                  const std::string& extraArgs, bool relativeName) {
-  static TSysScratch children;  // the copies stay until the program ends
+bool IsChildRole(const std::string& role) { return ChildRole() == role; }
+
+DWORD RunChild(const ChildRun& run, std::string* output) {
+  static TScratchDir children;  // the copies stay until the program ends
   char self[MAX_PATH];
   GetModuleFileNameA(nullptr, self, MAX_PATH);
-  const std::string exe = children / exeName;
+  const std::string exe = children / run.ExeName;
   CopyFileA(self, exe.c_str(), FALSE);
 
+  const std::string appKey = "Software\\Wine\\AppDefaults\\" + run.ExeName;
   HKEY key;
-  const std::string appKey = "Software\\Wine\\AppDefaults\\" + exeName;
-  if (RegCreateKeyExA(HKEY_CURRENT_USER, appKey.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) ==
-      ERROR_SUCCESS) {
-    RegSetValueExA(key, "Version", 0, REG_SZ, reinterpret_cast<const BYTE*>(version), DWORD(strlen(version) + 1));
+  if (!run.Version.empty() && RegCreateKeyExA(HKEY_CURRENT_USER, appKey.c_str(), 0, nullptr, 0, KEY_SET_VALUE,
+                                              nullptr, &key, nullptr) == ERROR_SUCCESS) {
+    RegSetValueExA(key, "Version", 0, REG_SZ, reinterpret_cast<const BYTE*>(run.Version.c_str()),
+                   static_cast<DWORD>(run.Version.size() + 1));
     RegCloseKey(key);
   }
 
-  const std::string log = children / (exeName + ".log");
+  const std::string log = children / (run.ExeName + ".log");
   SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
   DWORD exitCode = 255;
   {
@@ -71,33 +73,47 @@ DWORD RunSysChild(const std::string& exeName, const char* version, const std::st
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdOutput = out.Get();
     startup.hStdError = out.Get();
-    std::string commandLine = (relativeName ? exeName : "\"" + exe + "\"") + " --gtest_filter=" + filter + " " + extraArgs;
-    TEnvOverride role("OB_SYS_CHILD", version);
+    std::string commandLine = (run.RelativeName ? run.ExeName : "\"" + exe + "\"");
+    if (!run.LeadingArgs.empty()) commandLine += " " + run.LeadingArgs;
+    commandLine += " --gtest_filter=" + run.Filter;
+    if (!run.TrailingArgs.empty()) commandLine += " " + run.TrailingArgs;
+    TEnvOverride role("OB_TEST_CHILD", (run.Role.empty() ? run.Version : run.Role).c_str());
     // A bare name is looked up in the current directory of the starting process.
     char previousDir[MAX_PATH] = "";
     GetCurrentDirectoryA(MAX_PATH, previousDir);
-    if (relativeName) SetCurrentDirectoryA(children.Path().c_str());
+    if (run.RelativeName) SetCurrentDirectoryA(children.Path().c_str());
     PROCESS_INFORMATION info{};
     const BOOL started =
         CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info);
     SetCurrentDirectoryA(previousDir);
     if (started) {
       CloseHandle(info.hThread);
-      WaitForSingleObject(info.hProcess, 120000);
+      if (WaitForSingleObject(info.hProcess, 120000) != WAIT_OBJECT_0) TerminateProcess(info.hProcess, 254);
       GetExitCodeProcess(info.hProcess, &exitCode);
       CloseHandle(info.hProcess);
     }
   }
+  if (!run.Version.empty()) RegDeleteKeyA(HKEY_CURRENT_USER, appKey.c_str());
   if (output) *output = ReadTextFile(log);
   return exitCode;
 }
 
 #include <gtest/gtest.h>
 
-void ExpectChildPasses(const std::string& exeName, const char* version, const std::string& filter,
-                       const std::string& extraArgs, bool relativeName) {
+void ExpectChildPasses(const ChildRun& run) {
   std::string output;
-  EXPECT_EQ(RunSysChild(exeName, version, filter, &output, extraArgs, relativeName), 0u) << output;
+  EXPECT_EQ(RunChild(run, &output), 0u) << output;
   EXPECT_NE(output.find("[  PASSED  ]"), std::string::npos) << output;
   EXPECT_EQ(output.find("SKIPPED"), std::string::npos) << output;  // the child really ran them
+}
+
+void ExpectChildPasses(const std::string& exeName, const char* version, const std::string& filter,
+                       const std::string& trailingArgs, bool relativeName) {
+  ChildRun run;
+  run.ExeName = exeName;
+  run.Version = version;
+  run.Filter = filter;
+  run.TrailingArgs = trailingArgs;
+  run.RelativeName = relativeName;
+  ExpectChildPasses(run);
 }
