@@ -164,7 +164,7 @@ int Verify(const std::vector<std::string>& args) {
     std::fprintf(stderr, "%zu faults\n", report.Faults.size());
     return 1;
   }
-  std::printf("sound: %zu files, %s, %d slices\n", report.FilesChecked, Megabytes(report.BytesChecked).c_str(),
+  std::printf("verified: %zu files, %s, %d slices\n", report.FilesChecked, Megabytes(report.BytesChecked).c_str(),
               report.SliceCount);
   return 0;
 }
