@@ -214,53 +214,57 @@ void ReadText(BinaryFile& file, int32_t size, std::string& text) {
   if (size > 0) ReadBlock(file, text, size);
 }
 
+bool Applies(const WinVersionRange& versions, bool versionTests) {
+  return !versionTests || TestWinVersion(versions.MinWinVersion, versions.BelowWinVersion) == 0;
+}
+
 template <class Record>
-void ReadFilteredList(BinaryFile& file, int32_t count, std::vector<Record>& list) {
+void ReadFilteredList(BinaryFile& file, int32_t count, std::vector<Record>& list, bool versionTests) {
   for (int32_t i = 0; i < count; ++i) {
     Record record;
     ReadRecord(file, record);
-    if (TestWinVersion(record.Versions.MinWinVersion, record.Versions.BelowWinVersion) == 0)
-      list.push_back(std::move(record));
+    if (Applies(record.Versions, versionTests)) list.push_back(std::move(record));
   }
 }
 
-void ReadFilesAndLocations(BinaryFile& file, int32_t count, EntryLists& lists) {
+void ReadFilesAndLocations(BinaryFile& file, int32_t count, EntryLists& lists, bool versionTests) {
   std::vector<FileRecord> files;
   std::vector<FileLocationRecord> locations;
   for (int32_t i = 0; i < count; ++i) ReadRecord(file, files.emplace_back());
   for (int32_t i = 0; i < count; ++i) ReadRecord(file, locations.emplace_back());
   // The locations belong to the files by index, so both keep or drop the same entries.
   for (size_t i = 0; i < files.size(); ++i) {
-    const auto& versions = files[i].Versions;
-    if (TestWinVersion(versions.MinWinVersion, versions.BelowWinVersion) != 0) continue;
+    if (!Applies(files[i].Versions, versionTests)) continue;
     lists.Files.push_back(std::move(files[i]));
     lists.FileLocations.push_back(locations[i]);
   }
 }
 
-void ReadContainer(BinaryFile& file, SetupData& data) {
+}  // namespace
+
+void ReadSetupContainer(BinaryFile& file, SetupData& data, bool versionTests) {
   DataHeader& header = data.Header;
   ReadRecord(file, header);
-  const int result = TestWinVersion(header.Versions.MinWinVersion, header.Versions.BelowWinVersion);
-  if (result != 0) RaiseVersionFailure(result, header.Versions);
+  if (versionTests) {
+    const int result = TestWinVersion(header.Versions.MinWinVersion, header.Versions.BelowWinVersion);
+    if (result != 0) RaiseVersionFailure(result, header.Versions);
+  }
 
   ReadText(file, header.LicenseTextSize, data.LicenseText);
   ReadText(file, header.InfoBeforeTextSize, data.InfoBeforeText);
   ReadText(file, header.InfoAfterTextSize, data.InfoAfterText);
 
   EntryLists& lists = data.Entries;
-  ReadFilteredList(file, header.DirCount, lists.Dirs);
-  ReadFilesAndLocations(file, header.FileCount, lists);
-  ReadFilteredList(file, header.IconCount, lists.Icons);
-  ReadFilteredList(file, header.IniCount, lists.IniEntries);
-  ReadFilteredList(file, header.RegistryCount, lists.Registry);
-  ReadFilteredList(file, header.InstallDeleteCount, lists.InstallDeletes);
-  ReadFilteredList(file, header.UninstallDeleteCount, lists.UninstallDeletes);
-  ReadFilteredList(file, header.RunCount, lists.Runs);
-  ReadFilteredList(file, header.UninstallRunCount, lists.UninstallRuns);
+  ReadFilteredList(file, header.DirCount, lists.Dirs, versionTests);
+  ReadFilesAndLocations(file, header.FileCount, lists, versionTests);
+  ReadFilteredList(file, header.IconCount, lists.Icons, versionTests);
+  ReadFilteredList(file, header.IniCount, lists.IniEntries, versionTests);
+  ReadFilteredList(file, header.RegistryCount, lists.Registry, versionTests);
+  ReadFilteredList(file, header.InstallDeleteCount, lists.InstallDeletes, versionTests);
+  ReadFilteredList(file, header.UninstallDeleteCount, lists.UninstallDeletes, versionTests);
+  ReadFilteredList(file, header.RunCount, lists.Runs, versionTests);
+  ReadFilteredList(file, header.UninstallRunCount, lists.UninstallRuns, versionTests);
 }
-
-}  // namespace
 
 void LoadSetupData(const std::string& fileName, uint32_t startOffset, SetupData& into) {
   BinaryFile file(fileName, BinaryFile::Mode::ReadShared);  // closed by its destructor
@@ -275,7 +279,7 @@ void LoadSetupData(const std::string& fileName, uint32_t startOffset, SetupData&
 
   SetupData data;
   try {
-    ReadContainer(file, data);
+    ReadSetupContainer(file, data, true);
   } catch (const EZlibDataError&) {
     FatalError("Die Setup-Dateien sind fehlerhaft. Bitte erwerben Sie eine neue Kopie des Programms.");
   }

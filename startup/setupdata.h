@@ -202,6 +202,12 @@ std::string FormatWinVersion(uint16_t version);
 template <class Record>
 void ReadRecord(BinaryFile& file, Record& record);
 
+// Reads everything after the signature from the file's position: header, texts and lists. With
+// versionTests, the header's version test ends the startup through FatalError and entries that do
+// not apply are left out; without, every entry is kept. Damaged data raises EZlibDataError.
+class BinaryFile;
+void ReadSetupContainer(BinaryFile& file, SetupData& data, bool versionTests);
+
 // Reads the whole container starting at startOffset. Failures of the signature, of damaged data
 // and of the header's version test go through FatalError; I/O errors and EZlibInternalError pass on.
 // The file is opened read-only, sharing read access, and closed in every case. into receives the
