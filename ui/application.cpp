@@ -6,6 +6,7 @@
 #include "common/errors.h"
 #include "ui/errortext.h"
 #include "ui/form.h"
+#include "ui/windowclass.h"
 
 TApplication Application;
 
@@ -66,12 +67,10 @@ HWND TApplication::Handle() {
   if (handle_) return handle_;
   const HINSTANCE instance = GetModuleHandleA(nullptr);
   WNDCLASSA windowClass{};
-  if (!GetClassInfoA(instance, ApplicationClassName, &windowClass)) {
-    windowClass.lpfnWndProc = ApplicationWindowProc;
-    windowClass.hInstance = instance;
-    windowClass.lpszClassName = ApplicationClassName;
-    if (!RegisterClassA(&windowClass)) throw Exception("Error creating window class");
-  }
+  windowClass.lpfnWndProc = ApplicationWindowProc;
+  windowClass.hInstance = instance;
+  windowClass.lpszClassName = ApplicationClassName;
+  EnsureWindowClass(windowClass);
   handle_ = CreateWindowExA(0, ApplicationClassName, title_.c_str(),
                             WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
                             GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0,

@@ -2,6 +2,7 @@
 
 #include "common/errors.h"
 #include "ui/application.h"
+#include "ui/windowclass.h"
 
 namespace {
 
@@ -29,15 +30,13 @@ HWND TForm::Handle() {
 void TForm::CreateHandle() {
   const HINSTANCE instance = GetModuleHandleA(nullptr);
   WNDCLASSA windowClass{};
-  if (!GetClassInfoA(instance, FormClassName, &windowClass)) {
-    windowClass.style = CS_DBLCLKS;
-    windowClass.lpfnWndProc = WindowProc;
-    windowClass.hInstance = instance;
-    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    windowClass.lpszClassName = FormClassName;
-    if (!RegisterClassA(&windowClass)) throw Exception("Error creating window class");
-  }
+  windowClass.style = CS_DBLCLKS;
+  windowClass.lpfnWndProc = WindowProc;
+  windowClass.hInstance = instance;
+  windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  windowClass.lpszClassName = FormClassName;
+  EnsureWindowClass(windowClass);
   const DWORD exStyle = formStyle_ == fsStayOnTop ? WS_EX_TOPMOST : 0;
   DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
   if (!enabled_) style |= WS_DISABLED;
