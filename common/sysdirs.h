@@ -9,6 +9,7 @@
 uint32_t PathAttributes(const std::string& path);
 bool IsDirectory(const std::string& path);
 bool PathExists(const std::string& path);  // file or directory
+bool FileExists(const std::string& path);  // a file, not a directory
 
 // Value of an environment variable; empty when unset.
 std::string EnvValue(const std::string& name);

@@ -47,6 +47,11 @@ bool IsDirectory(const std::string& path) {
 
 bool PathExists(const std::string& path) { return PathAttributes(path) != INVALID_FILE_ATTRIBUTES; }
 
+bool FileExists(const std::string& path) {
+  const uint32_t attributes = PathAttributes(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
 std::string EnvValue(const std::string& name) {
   std::string value;
   if (!FetchGrowing(value, 255, [&](char* buffer, DWORD size) {

@@ -32,11 +32,6 @@ bool PlatformIsWin32s() {
   return GetVersionExA(&info) && info.dwPlatformId == VER_PLATFORM_WIN32s;
 }
 
-bool FileExists(const std::string& path) {
-  const uint32_t attributes = PathAttributes(path);
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
-
 void ReadCommandLine() {
   const int count = CountParams();
   std::vector<std::string> params;

@@ -20,11 +20,6 @@ namespace {
 
 const char* const FontsKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Fonts";
 
-bool FileExists(const std::string& fileName) {
-  const uint32_t attributes = PathAttributes(fileName);
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 HKEY RootKey(uint32_t extraData) { return reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(extraData)); }
 
 bool RemoveDirHook(const std::string& directory, void* removedDirs) {

@@ -14,11 +14,6 @@ namespace {
 
 const char* const SharedDllsKey = "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
 
-bool FileExists(const std::string& fileName) {
-  const uint32_t attributes = PathAttributes(fileName);
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 class LibraryHandle {
 public:
   explicit LibraryHandle(const std::string& fileName) : module_(LoadLibraryA(fileName.c_str())) {}

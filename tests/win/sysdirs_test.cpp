@@ -36,6 +36,9 @@ TEST(PathAttributes, TrailingBackslashAndRoots) {
   EXPECT_TRUE(PathExists(file));
   EXPECT_TRUE(PathExists(file + "\\"));  // one trailing backslash is removed before asking
   EXPECT_FALSE(PathExists(scratch / "missing"));
+  EXPECT_TRUE(FileExists(file));
+  EXPECT_FALSE(FileExists(scratch.Path()));
+  EXPECT_FALSE(FileExists(scratch / "missing"));
   EXPECT_EQ(PathAttributes(scratch / "missing"), INVALID_FILE_ATTRIBUTES);
   EXPECT_FALSE(PathExists("Q:\\"));  // a drive that does not exist fails without a box
 }
