@@ -6,6 +6,7 @@
 #include "common/errors.h"
 #include "ui/errortext.h"
 #include "ui/form.h"
+#include "ui/threadwindows.h"
 #include "ui/windowclass.h"
 
 TApplication Application;
@@ -13,44 +14,6 @@ TApplication Application;
 namespace {
 
 constexpr char ApplicationClassName[] = "OmbrelApplication";
-
-LRESULT CALLBACK ApplicationWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcA(window, message, wParam, lParam);
-}
-
-struct ThreadWindows {
-  HWND except;
-  std::vector<HWND> disabled;
-};
-
-BOOL CALLBACK DisableIfEnabled(HWND window, LPARAM param) {
-  auto* windows = reinterpret_cast<ThreadWindows*>(param);
-  if (window == windows->except || !IsWindowVisible(window) || !IsWindowEnabled(window)) return TRUE;
-  try {
-    windows->disabled.push_back(window);
-  } catch (...) {
-    return FALSE;  // out of memory: leave the rest enabled rather than lose track of them
-  }
-  EnableWindow(window, FALSE);
-  return TRUE;
-}
-
-// Disables the thread's enabled top-level windows for its lifetime.
-class DisabledThreadWindows {
-public:
-  explicit DisabledThreadWindows(HWND except) : windows_{except, {}} {
-    EnumThreadWindows(GetCurrentThreadId(), DisableIfEnabled, reinterpret_cast<LPARAM>(&windows_));
-  }
-  ~DisabledThreadWindows() {
-    for (HWND window : windows_.disabled)
-      if (IsWindow(window)) EnableWindow(window, TRUE);
-  }
-  DisabledThreadWindows(const DisabledThreadWindows&) = delete;
-  DisabledThreadWindows& operator=(const DisabledThreadWindows&) = delete;
-
-private:
-  ThreadWindows windows_;
-};
 
 }  // namespace
 
@@ -67,8 +30,9 @@ HWND TApplication::Handle() {
   if (handle_) return handle_;
   const HINSTANCE instance = GetModuleHandleA(nullptr);
   WNDCLASSA windowClass{};
-  windowClass.lpfnWndProc = ApplicationWindowProc;
+  windowClass.lpfnWndProc = WindowProc;
   windowClass.hInstance = instance;
+  windowClass.hIcon = LoadIconA(instance, "MAINICON");
   windowClass.lpszClassName = ApplicationClassName;
   EnsureWindowClass(windowClass);
   handle_ = CreateWindowExA(0, ApplicationClassName, title_.c_str(),
@@ -79,15 +43,61 @@ HWND TApplication::Handle() {
   return handle_;
 }
 
+LRESULT CALLBACK TApplication::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!Application.handle_ && message == WM_NCCREATE) Application.handle_ = window;
+  if (window != Application.handle_) return DefWindowProcA(window, message, wParam, lParam);
+  try {
+    return Application.WndProc(message, wParam, lParam);
+  } catch (...) {
+    Application.HandleException(std::current_exception());
+    return 0;
+  }
+}
+
+LRESULT TApplication::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  // A hook may remove itself or others while it runs: iterate over a copy.
+  const auto hooks = hooks_;
+  for (const auto& [id, hook] : hooks) {
+    LRESULT result = 0;
+    if (hook(message, wParam, lParam, result)) return result;
+  }
+  switch (message) {
+    case WM_ACTIVATEAPP:
+      if (wParam && OnActivate) OnActivate();
+      break;
+    case WM_SYSCOMMAND:
+      switch (wParam & 0xFFF0) {
+        case SC_MINIMIZE:
+          Minimize();
+          return 0;
+        case SC_RESTORE:
+          Restore();
+          return 0;
+        case SC_CLOSE:
+          if (mainForm_) mainForm_->Close();
+          return 0;
+      }
+      break;
+    case WM_CLOSE:
+      if (mainForm_) mainForm_->Close();
+      return 0;
+  }
+  return DefWindowProcA(handle_, message, wParam, lParam);
+}
+
 bool TApplication::ProcessMessage() {
   MSG message;
   if (!PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) return false;
   if (message.message == WM_QUIT) {
     terminated_ = true;
-  } else {
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
+    return true;
   }
+  // The keyboard interface of dialogs (Tab, Enter, Escape) for forms with controls.
+  const HWND root = message.hwnd ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
+  TForm* form = TForm::FromHandle(root);
+  if (form && form->DialogKeys() && IsDialogMessageA(root, &message)) return true;
+  TranslateMessage(&message);
+  DispatchMessageA(&message);
   return true;
 }
 
@@ -96,13 +106,52 @@ void TApplication::ProcessMessages() {
   }
 }
 
-void TApplication::Run() {
-  while (!terminated_) {
-    if (!ProcessMessage()) WaitMessage();
-  }
+void TApplication::HandleMessage() {
+  if (!ProcessMessage()) WaitMessage();
+}
+
+void TApplication::Run(TForm& mainForm) {
+  mainForm_ = &mainForm;
+  ShowWindow(Handle(), SW_SHOWNOACTIVATE);
+  mainForm.Show();
+  while (!terminated_) HandleMessage();
+  mainForm_ = nullptr;
 }
 
 void TApplication::Terminate() { PostQuitMessage(0); }
+
+bool TApplication::Minimized() { return IsIconic(Handle()) != FALSE; }
+
+void TApplication::Minimize() {
+  if (Minimized()) return;
+  // The forms that the application window owns directly go with it; forms owned by those are
+  // the business of their owner (the application's hook).
+  hiddenByMinimize_.clear();
+  for (TForm* form : forms_) {
+    if (!form->HandleAllocated() || !IsWindowVisible(form->Handle())) continue;
+    if (GetWindow(form->Handle(), GW_OWNER) != handle_) continue;
+    hiddenByMinimize_.push_back(form->Handle());
+    ShowWindow(form->Handle(), SW_HIDE);
+  }
+  ShowWindow(Handle(), SW_MINIMIZE);
+}
+
+void TApplication::Restore() {
+  if (!Minimized()) return;
+  ShowWindow(Handle(), SW_RESTORE);
+  for (HWND window : hiddenByMinimize_)
+    if (IsWindow(window)) ShowWindow(window, SW_SHOW);
+  hiddenByMinimize_.clear();
+  if (mainForm_ && mainForm_->HandleAllocated()) SetForegroundWindow(mainForm_->Handle());
+  if (OnRestore) OnRestore();
+}
+
+void TApplication::HookMainWindow(int id, THook hook) { hooks_.emplace_back(id, std::move(hook)); }
+
+void TApplication::UnhookMainWindow(int id) noexcept {
+  hooks_.erase(std::remove_if(hooks_.begin(), hooks_.end(), [id](const auto& entry) { return entry.first == id; }),
+               hooks_.end());
+}
 
 void TApplication::HandleException(std::exception_ptr error) noexcept {
   if (!error) return;
@@ -141,4 +190,5 @@ int TApplication::MessageBox(const char* text, const char* caption, UINT flags) 
 
 void TApplication::RemoveForm(TForm* form) noexcept {
   forms_.erase(std::remove(forms_.begin(), forms_.end(), form), forms_.end());
+  if (mainForm_ == form) mainForm_ = nullptr;
 }

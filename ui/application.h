@@ -1,10 +1,13 @@
-// The application object: its title, the hidden window that owns every top-level form and message
-// box, the message loop, and the last handler of errors raised while the loop runs.
+// The application object: its title, the application window (zero-sized, it owns the forms and
+// stands for the program in the task bar), the message loop, the main form, minimising and
+// restoring, hooks on the application window's messages, and the last handler of errors raised
+// while the loop runs.
 #pragma once
 
 #include <windows.h>
 
 #include <exception>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,10 @@ class TForm;
 
 class TApplication {
 public:
+  // A hook sees every message of the application window before it is handled; returning true
+  // consumes the message.
+  using THook = std::function<bool(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)>;
+
   TApplication() = default;
   ~TApplication();
   TApplication(const TApplication&) = delete;
@@ -21,17 +28,34 @@ public:
   void SetTitle(const std::string& title);
 
   // The application window, created on first use (so a program that ends during startup never
-  // creates a window). Hidden; it owns the forms, so they get no task-bar buttons of their own.
+  // creates a window).
   HWND Handle();
   bool HandleAllocated() const noexcept { return handle_ != nullptr; }
 
-  // Dispatches messages until Terminate has been called.
-  void Run();
+  // Shows the main form and dispatches messages until Terminate has been called (closing the
+  // main form calls it).
+  void Run(TForm& mainForm);
+  TForm* MainForm() const noexcept { return mainForm_; }
   // Dispatches every pending message and returns; used to stay responsive during long work.
   void ProcessMessages();
+  // Dispatches one message, waiting for one when none is pending.
+  void HandleMessage();
   // Ends Run once the messages posted before have been handled.
   void Terminate();
   bool Terminated() const noexcept { return terminated_; }
+
+  // Minimising hides the application's forms and leaves its button; restoring shows them again
+  // and fires OnRestore.
+  void Minimize();
+  void Restore();
+  bool Minimized();
+
+  void HookMainWindow(int id, THook hook);
+  void UnhookMainWindow(int id) noexcept;
+
+  // The application became active (another program's window was active before).
+  std::function<void()> OnActivate;
+  std::function<void()> OnRestore;
 
   // Reports an error that reached the top of an event: EAbort silently, everything else in a
   // message box captioned with the title. Never throws.
@@ -49,11 +73,16 @@ private:
   void AddForm(TForm* form) { forms_.push_back(form); }
   void RemoveForm(TForm* form) noexcept;
   bool ProcessMessage();
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam);
 
   HWND handle_ = nullptr;
   std::string title_;
   bool terminated_ = false;
+  TForm* mainForm_ = nullptr;
   std::vector<TForm*> forms_;
+  std::vector<std::pair<int, THook>> hooks_;
+  std::vector<HWND> hiddenByMinimize_;
 };
 
 extern TApplication Application;

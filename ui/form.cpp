@@ -2,6 +2,7 @@
 
 #include "common/errors.h"
 #include "ui/application.h"
+#include "ui/threadwindows.h"
 #include "ui/windowclass.h"
 
 namespace {
@@ -10,22 +11,37 @@ constexpr char FormClassName[] = "OmbrelForm";
 
 constexpr UINT PlaceOnly = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
 
+bool Usable(TControl* control) {
+  return control && IsWindowVisible(control->Handle()) && IsWindowEnabled(control->Handle());
+}
+
 }  // namespace
 
-TForm::TForm() { Application.AddForm(this); }
+TForm::TForm(TBorderStyle borderStyle) : borderStyle_(borderStyle) { Application.AddForm(this); }
 
 TForm::~TForm() {
   Application.RemoveForm(this);
   if (handle_) {
     SetWindowLongPtrA(handle_, GWLP_USERDATA, 0);  // no messages reach the half-destroyed object
+    ClearWindowName(handle_, nameAtom_);
     DestroyWindow(handle_);
   }
+}
+
+TForm* TForm::FromHandle(HWND window) {
+  char className[32] = {};
+  if (!window || !GetClassNameA(window, className, sizeof className) || lstrcmpA(className, FormClassName) != 0)
+    return nullptr;
+  if (GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId()) return nullptr;
+  return reinterpret_cast<TForm*>(GetWindowLongPtrA(window, GWLP_USERDATA));
 }
 
 HWND TForm::Handle() {
   if (!handle_) CreateHandle();
   return handle_;
 }
+
+HWND TForm::OwnerWindow() { return Application.Handle(); }
 
 void TForm::CreateHandle() {
   const HINSTANCE instance = GetModuleHandleA(nullptr);
@@ -34,17 +50,32 @@ void TForm::CreateHandle() {
   windowClass.lpfnWndProc = WindowProc;
   windowClass.hInstance = instance;
   windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   windowClass.lpszClassName = FormClassName;
   EnsureWindowClass(windowClass);
-  const DWORD exStyle = formStyle_ == fsStayOnTop ? WS_EX_TOPMOST : 0;
-  DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+  DWORD exStyle = WS_EX_CONTROLPARENT | (formStyle_ == fsStayOnTop ? WS_EX_TOPMOST : 0);
+  DWORD style = WS_CLIPCHILDREN;
+  if (borderStyle_ == bsDialog) {
+    style |= WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    exStyle |= WS_EX_DLGMODALFRAME;
+  } else {
+    style |= WS_OVERLAPPEDWINDOW;
+  }
   if (!enabled_) style |= WS_DISABLED;
   // WindowProc stores the handle on WM_NCCREATE, before the first message that may need it.
   CreateWindowExA(exStyle, FormClassName, caption_.c_str(), style, bounds_.left, bounds_.top, bounds_.right,
-                  bounds_.bottom, Application.Handle(), nullptr, instance, this);
+                  bounds_.bottom, OwnerWindow(), nullptr, instance, this);
   if (!handle_) throw Exception("Error creating window");
-  if (visible_) ShowWindow(handle_, SW_SHOW);
+  if (!name_.empty()) nameAtom_ = SetWindowName(handle_, name_);
+  SendMessageA(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Handle()), FALSE);
+  if (visible_) Show();
+}
+
+void TForm::SetName(const std::string& name) {
+  name_ = name;
+  if (handle_) {
+    ClearWindowName(handle_, nameAtom_);
+    nameAtom_ = SetWindowName(handle_, name_);
+  }
 }
 
 void TForm::SetCaption(const std::string& caption) {
@@ -55,6 +86,39 @@ void TForm::SetCaption(const std::string& caption) {
 void TForm::SetBounds(int left, int top, int width, int height) {
   bounds_ = {left, top, width, height};
   if (handle_) MoveWindow(handle_, left, top, width, height, TRUE);
+}
+
+void TForm::SetClientSize(int width, int height) {
+  const HWND window = Handle();
+  RECT rect{0, 0, width, height};
+  AdjustWindowRectEx(&rect, static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)), FALSE,
+                     static_cast<DWORD>(GetWindowLongA(window, GWL_EXSTYLE)));
+  RECT now{};
+  GetWindowRect(window, &now);
+  SetBounds(now.left, now.top, rect.right - rect.left, rect.bottom - rect.top);
+}
+
+RECT TForm::ClientRect() {
+  RECT rect{};
+  GetClientRect(Handle(), &rect);
+  return rect;
+}
+
+int TForm::Width() {
+  RECT rect{};
+  GetWindowRect(Handle(), &rect);
+  return rect.right - rect.left;
+}
+
+int TForm::Height() {
+  RECT rect{};
+  GetWindowRect(Handle(), &rect);
+  return rect.bottom - rect.top;
+}
+
+void TForm::SetColor(TColor color) {
+  color_ = color;
+  if (handle_) Invalidate();
 }
 
 void TForm::SetFormStyle(TFormStyle style) {
@@ -72,8 +136,18 @@ void TForm::SetEnabled(bool enabled) {
 bool TForm::Visible() const { return handle_ ? IsWindowVisible(handle_) != FALSE : visible_; }
 
 void TForm::Show() {
+  const bool firstShow = !handle_ || !IsWindowVisible(handle_);
   visible_ = true;
-  ShowWindow(Handle(), SW_SHOW);
+  const HWND window = Handle();
+  if (firstShow && position_ == poScreenCenter) {
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    const int width = rect.right - rect.left;
+    const int height = rect.bottom - rect.top;
+    SetBounds((GetSystemMetrics(SM_CXSCREEN) - width) / 2, (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height);
+  }
+  ShowWindow(window, maximized_ ? SW_SHOWMAXIMIZED : SW_SHOW);
+  BringToFront();
 }
 
 void TForm::Hide() {
@@ -81,14 +155,177 @@ void TForm::Hide() {
   if (handle_) ShowWindow(handle_, SW_HIDE);
 }
 
+void TForm::BringToFront() {
+  if (!handle_) return;
+  SetWindowPos(handle_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  SetForegroundWindow(handle_);
+}
+
+void TForm::Invalidate() {
+  if (handle_) InvalidateRect(handle_, nullptr, TRUE);
+}
+
+void TForm::Update() {
+  if (handle_) UpdateWindow(handle_);
+}
+
+bool TForm::CloseQuery() {
+  bool canClose = true;
+  if (OnCloseQuery) OnCloseQuery(canClose);
+  return canClose;
+}
+
+void TForm::Close() {
+  if (modal_) {
+    if (CloseQuery()) modalResult_ = mrCancel;
+    return;
+  }
+  if (!CloseQuery()) return;
+  if (OnClose) OnClose();
+  if (Application.MainForm() == this)
+    Application.Terminate();
+  else
+    Hide();
+}
+
+int TForm::ShowModal() {
+  if (Visible() || modal_) throw Exception("Cannot make a visible window modal");
+  const HWND active = GetActiveWindow();
+  modalResult_ = mrNone;
+  modal_ = true;
+  try {
+    DisabledThreadWindows disabled(Handle());
+    Show();
+    while (modalResult_ == mrNone) {
+      Application.HandleMessage();
+      if (Application.Terminated()) modalResult_ = mrCancel;
+    }
+  } catch (...) {
+    modal_ = false;
+    Hide();
+    throw;
+  }
+  modal_ = false;
+  Hide();
+  if (active && IsWindow(active)) SetActiveWindow(active);
+  return modalResult_;
+}
+
+void TForm::SetActiveControl(TControl* control) {
+  focused_ = control ? control->Handle() : nullptr;
+  if (control && handle_ && GetActiveWindow() == handle_) control->SetFocus();
+}
+
+void TForm::Activated(bool active) {
+  if (!active) {
+    const HWND focus = GetFocus();
+    if (focus && IsChild(handle_, focus)) focused_ = focus;
+    return;
+  }
+  if (focused_ && IsWindow(focused_) && IsWindowVisible(focused_) && IsWindowEnabled(focused_)) {
+    SetFocus(focused_);
+  } else if (HWND first = GetNextDlgTabItem(handle_, nullptr, FALSE)) {
+    SetFocus(first);
+  } else {
+    SetFocus(handle_);
+  }
+  if (OnActivate) OnActivate();
+}
+
+void TForm::PressButton(TButton* button) {
+  if (Usable(button)) button->Click();
+}
+
+void TForm::RealizeOwnPalette(bool force) {
+  const HPALETTE palette = GetPalette();
+  if (!palette) return;
+  const HDC dc = GetDC(handle_);
+  const HPALETTE old = SelectPalette(dc, palette, FALSE);
+  if (RealizePalette(dc) != 0 || force) InvalidateRect(handle_, nullptr, TRUE);
+  SelectPalette(dc, old, TRUE);
+  ReleaseDC(handle_, dc);
+}
+
 LRESULT TForm::DefaultHandler(UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcA(handle_, message, wParam, lParam);
 }
 
 LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_CLOSE) {
-    Hide();
-    return 0;
+  LRESULT result = 0;
+  switch (message) {
+    case WM_CLOSE:
+      Close();
+      return 0;
+    case WM_COMMAND:
+      if (lParam == 0 && LOWORD(wParam) == IDOK) {
+        PressButton(defaultButton_);
+        return 0;
+      }
+      if (lParam == 0 && LOWORD(wParam) == IDCANCEL) {
+        PressButton(cancelButton_);
+        return 0;
+      }
+      break;
+    case DM_GETDEFID:
+      if (Usable(defaultButton_)) return MAKELONG(defaultButton_->ControlId(), DC_HASDEFID);
+      return 0;
+    case WM_ACTIVATE:
+      Activated(LOWORD(wParam) != WA_INACTIVE);
+      return 0;
+    case WM_SETFOCUS:
+      if (focused_ && IsWindow(focused_) && IsWindowVisible(focused_)) SetFocus(focused_);
+      return 0;
+    case WM_SHOWWINDOW:
+      if (wParam && lParam == 0 && OnShow) OnShow();
+      break;
+    case WM_ERASEBKGND: {
+      TCanvas canvas(reinterpret_cast<HDC>(wParam));
+      canvas.FillRect(ClientRect(), color_);
+      return 1;
+    }
+    case WM_PAINT:
+      if (OnPaint) {
+        PAINTSTRUCT paint;
+        const HDC dc = BeginPaint(handle_, &paint);
+        try {
+          TCanvas canvas(dc);
+          OnPaint(canvas);
+        } catch (...) {
+          EndPaint(handle_, &paint);
+          throw;
+        }
+        EndPaint(handle_, &paint);
+        return 0;
+      }
+      break;
+    case WM_SIZE:
+      if (OnResize) OnResize();
+      break;
+    case WM_KEYDOWN:
+      if (OnKeyDown) {
+        WORD key = static_cast<WORD>(wParam);
+        OnKeyDown(key);
+        if (key == 0) return 0;
+      }
+      break;
+    case WM_SYSCOMMAND:
+      // Minimising the main form minimises the application, as a click on its button would.
+      if ((wParam & 0xFFF0) == SC_MINIMIZE && Application.MainForm() == this) {
+        Application.Minimize();
+        return 0;
+      }
+      break;
+    case WM_QUERYNEWPALETTE:
+      if (GetPalette()) {
+        RealizeOwnPalette(true);
+        return TRUE;
+      }
+      break;
+    case WM_PALETTECHANGED:
+      if (reinterpret_cast<HWND>(wParam) != handle_) RealizeOwnPalette(false);
+      break;
+    default:
+      if (ReflectToControl(handle_, message, wParam, lParam, result)) return result;
   }
   return DefaultHandler(message, wParam, lParam);
 }
@@ -107,6 +344,11 @@ LRESULT CALLBACK TForm::WindowProc(HWND window, UINT message, WPARAM wParam, LPA
     return DefWindowProcA(window, message, wParam, lParam);
   }
   try {
+    if (message == WM_COMMAND && lParam != 0) {
+      // A control's notification: the control handles it.
+      LRESULT result = 0;
+      if (ReflectToControl(window, message, wParam, lParam, result)) return result;
+    }
     return form->WndProc(message, wParam, lParam);
   } catch (...) {
     Application.HandleException(std::current_exception());

@@ -292,7 +292,7 @@ TEST(Application, KeepsItsFormsInCreationOrderAndRunEndsAfterTerminate) {
   // A message posted before Terminate is still handled before Run returns.
   terminateTimerHandled = false;
   SetTimer(nullptr, 0, 10, TerminateTimer);
-  Application.Run();
+  Application.Run(*second);
   EXPECT_TRUE(terminateTimerHandled);
   EXPECT_TRUE(Application.Terminated());
 }

@@ -1,0 +1,18 @@
+// The common base of the wizard and the installation window: an owned top-level window of the
+// main window that realises the main window's palette, and that minimising and restoring the
+// application leave hidden for good once KeepHidden is set.
+#pragma once
+
+#include "ui/form.h"
+
+class TSetupChildForm : public TForm {
+public:
+  explicit TSetupChildForm(TBorderStyle borderStyle = bsDialog) : TForm(borderStyle) {}
+
+  bool KeepHidden = false;
+
+  HPALETTE GetPalette() override;
+
+protected:
+  HWND OwnerWindow() override;
+};

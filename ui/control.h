@@ -1,0 +1,109 @@
+// Controls: child windows that belong to a form or to a container control (a notebook page, a
+// panel). Each keeps the name it has in its form's definition, readable from outside the process
+// as the window property "OmbrelName" (a global atom), so that tests can find it.
+//
+// Standard controls are the system's window classes, subclassed; the others are classes of our
+// own. Notifications the system sends to a parent (commands, owner drawing, colours) are passed
+// back to the control they concern (ReflectToControl), so each control handles its own events.
+// No exception leaves a window procedure: errors go to Application.HandleException.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "ui/color.h"
+#include "ui/font.h"
+
+class TControl;
+
+// Whatever can hold controls: forms and container controls.
+class TWinParent {
+public:
+  virtual ~TWinParent() = default;
+  virtual HWND Handle() = 0;
+  virtual TFont& Font() = 0;
+};
+
+class TControl : public TWinParent {
+public:
+  struct Bounds {
+    int left, top, width, height;
+  };
+
+  TControl(const TControl&) = delete;
+  TControl& operator=(const TControl&) = delete;
+  ~TControl() override;
+
+  HWND Handle() override { return handle_; }
+  HWND Handle() const noexcept { return handle_; }
+  TFont& Font() override { return font_; }
+  const std::string& Name() const noexcept { return name_; }
+  TWinParent& Parent() const noexcept { return parent_; }
+
+  std::string Caption() const;
+  void SetCaption(const std::string& caption);
+  bool Visible() const;
+  void SetVisible(bool visible);
+  void Show() { SetVisible(true); }
+  void Hide() { SetVisible(false); }
+  bool Enabled() const;
+  void SetEnabled(bool enabled);
+  void SetBounds(int left, int top, int width, int height);
+  RECT ClientRect() const;
+  int Width() const;
+  int Height() const;
+  void SetFocus();
+  bool Focused() const;
+  void SetFont(const TFont& font);
+  TColor Color() const noexcept { return color_; }
+  void SetColor(TColor color);
+  void Invalidate();
+  void Update();
+  int ControlId() const noexcept { return id_; }
+
+  // The control whose window this is; null for windows that are not ours.
+  static TControl* FromHandle(HWND window);
+  // Window property that carries the name.
+  static constexpr char NameProperty[] = "OmbrelName";
+
+  // Handles a notification of the parent about this control; true when handled.
+  virtual bool Notify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+
+protected:
+  // Creates the window at once; className is a system class or one registered by RegisterClass.
+  TControl(TWinParent& parent, const std::string& name, const char* className, DWORD style, DWORD exStyle,
+           Bounds bounds, const std::string& caption = "");
+
+  // One message of the control's window; the base passes it to the class's own procedure.
+  virtual LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT DefaultHandler(UINT message, WPARAM wParam, LPARAM lParam);
+  // The brush for the control's background when it has a colour of its own (edits, lists).
+  HBRUSH BackgroundBrush(HDC dc);
+
+  // Registers a window class of our own (once) and returns its name; its windows erase their
+  // background with the button-face colour when `erase` is set and paint nothing else by themselves.
+  static const char* OwnClass(const char* className, bool erase);
+
+private:
+  static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+  TWinParent& parent_;
+  std::string name_;
+  HWND handle_ = nullptr;
+  WNDPROC classProc_ = nullptr;
+  ATOM nameAtom_ = 0;
+  int id_ = 0;
+  TFont font_;
+  TColor color_ = clBtnFace;
+  HBRUSH brush_ = nullptr;
+  TColor brushColor_ = 0;
+};
+
+// Passes a parent's notification (WM_COMMAND from a control, WM_DRAWITEM, WM_MEASUREITEM,
+// WM_CTLCOLOR*) to the control it concerns. True when the control handled it.
+bool ReflectToControl(HWND parent, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+
+// Names a top-level window the same way as the controls; returns the atom to delete later.
+ATOM SetWindowName(HWND window, const std::string& name);
+void ClearWindowName(HWND window, ATOM atom);
