@@ -42,6 +42,13 @@ public:
   using Exception::Exception;
 };
 
+// The run-time's invalid-operation error: a property value outside its permitted range (the
+// progress gauge's MinValue and MaxValue).
+class EInvalidOperation : public Exception {
+public:
+  using Exception::Exception;
+};
+
 // The run-time's out-of-memory error.
 class EOutOfMemory : public Exception {
 public:

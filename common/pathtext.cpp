@@ -21,13 +21,17 @@ std::string DirectoryPart(const std::string& path) {
   return pos == std::string::npos ? std::string() : path.substr(0, pos + 1);
 }
 
-std::string QuoteIfSpaced(const std::string& text) {
+std::string TrimBlanksAndControls(const std::string& text) {
   // Blanks and control characters: codes 1..32 (and 0) as unsigned bytes.
   auto isTrimmed = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
   size_t first = 0, last = text.size();
   while (first < last && isTrimmed(text[first])) ++first;
   while (last > first && isTrimmed(text[last - 1])) --last;
-  std::string result = text.substr(first, last - first);
+  return text.substr(first, last - first);
+}
+
+std::string QuoteIfSpaced(const std::string& text) {
+  std::string result = TrimBlanksAndControls(text);
   const bool quoted = result.size() >= 2 && result.front() == '"' && result.back() == '"';
   if (result.find(' ') != std::string::npos && !quoted) result = '"' + result + '"';
   return result;

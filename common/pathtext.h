@@ -12,6 +12,8 @@ std::string StripBackslash(const std::string& text);
 std::string StripBackslashUnlessRoot(const std::string& text);
 // The directory part of a path up to and including its last "\" or ":"; empty when none.
 std::string DirectoryPart(const std::string& path);
+// Removes blanks and control characters (codes 0 to 32) at both ends.
+std::string TrimBlanksAndControls(const std::string& text);
 // Trims blanks and control characters at both ends; encloses the result in double quotes when
 // it contains a blank and is not already enclosed in them.
 std::string QuoteIfSpaced(const std::string& text);

@@ -22,24 +22,33 @@ start_wine_env
 shots=out/screenshots
 mkdir -p "$shots"
 
-# Runs setup.exe from a folder, takes a screenshot after a moment, answers a box with Enter and
-# prints how the program ended.
+# Runs setup.exe from a folder, takes a screenshot after a moment, then for each further
+# screenshot name presses Enter (the wizard's default button, or OK in a box) and takes it; prints
+# how the program ended.
 run_setup() {
   local dir=$1 shot=$2
+  shift 2
   (cd "$dir" && "$WINE" setup.exe) &
   local pid=$!
-  sleep 4
+  sleep 6
   import -window root "$shot" 2>/dev/null || true
-  # A message box waits for its OK: press Enter in the virtual desktop.
+  for next in "$@"; do
+    kill -0 "$pid" 2>/dev/null || break
+    xdotool key --clearmodifiers Return 2>/dev/null || true
+    sleep 2
+    import -window root "$next" 2>/dev/null || true
+  done
+  # Whatever still waits (a message box) is answered with Enter.
   kill -0 "$pid" 2>/dev/null && xdotool key --clearmodifiers Return 2>/dev/null || true
   local rc=0
   timeout 20 tail --pid="$pid" -f /dev/null || /usr/lib/wine/wineserver -k
   wait "$pid" || rc=$?
-  echo "setup.exe ended with exit code $rc; screenshot: $shot"
+  echo "setup.exe ended with exit code $rc; screenshots: $shot $*"
 }
 
-echo "== setup.exe on the example setup"
-run_setup "$out" "$shots/demo-start.png"
+echo "== setup.exe on the example setup, Enter pressed on every wizard page"
+run_setup "$out" "$shots/demo-welcome.png" "$shots/demo-license.png" "$shots/demo-info.png" \
+  "$shots/demo-directory.png" "$shots/demo-group.png" "$shots/demo-ready.png" "$shots/demo-after-ready.png"
 
 echo "== setup.exe on a damaged copy of the example (one byte of the header block flipped)"
 damaged=$OB_RUN_DIR/damaged
@@ -53,9 +62,10 @@ cat <<'TEXT'
 
 What the engine does so far: setup.exe reads and checks the setup data (signature, checksummed
 compressed blocks, every record), refuses unsuitable Windows versions, reads its command line
-("/SL", "/DIR=", "/GROUP="), determines every directory value, creates its private temporary
-directory, and removes it again at exit. A damaged or incompatible SETUP.0 is reported in a
-message box, as the second run shows. The wizard, the installation itself and the rollback of
-a failed installation's changes through the uninstall log's replay are being built; the
-installation does not yet run from setup.exe.
+("/SL", "/DIR=", "/GROUP="), determines every directory value and creates its private temporary
+directory. The full-screen main window and the wizard run: welcome, licence, information,
+destination directory (with its checks), program group, ready page. The first run above pressed
+Enter on every page. The installation phases are being built: confirming the ready page says that
+this version cannot install files yet and ends without changing anything. A damaged or
+incompatible SETUP.0 is reported in a message box, as the second run shows.
 TEXT

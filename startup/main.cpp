@@ -3,8 +3,18 @@
 #include <windows.h>
 
 #include "startup/guard.h"
+#include "startup/mainform.h"
 #include "startup/prepare.h"
 #include "ui/application.h"
+
+namespace {
+
+void RunMainWindow() {
+  TMainForm mainForm;
+  Application.Run(mainForm);
+}
+
+}  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   // A failure to initialise COM is reported here, before anything else runs.
@@ -13,8 +23,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   // A failed startup ends at once: no window exists yet and there is nothing to clean up.
   if (!RunGuarded(PrepareSetup)) return 1;
 
-  // TODO(main window): create TMainForm as the application's main form here and run
-  // Application.Run() until it has closed.
+  // The main window conducts the run until it closes; a failure to create it is reported here.
+  if (!RunGuarded(RunMainWindow)) return 1;
 
   if (!RunGuarded(CleanupAtExit)) return 1;
   return 0;

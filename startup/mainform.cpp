@@ -14,6 +14,7 @@
 #include "startup/globals.h"
 #include "system/fileutil.h"
 #include "ui/application.h"
+#include "wizard/pagelogic.h"
 #include "wizard/wizardform.h"
 #include "wizard/wizardtext.h"
 

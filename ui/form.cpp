@@ -146,8 +146,9 @@ void TForm::Show() {
     const int height = rect.bottom - rect.top;
     SetBounds((GetSystemMetrics(SM_CXSCREEN) - width) / 2, (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height);
   }
+  // Showing activates the window and puts it in front; the activation may show other windows
+  // (owned ones) that must stay in front of it.
   ShowWindow(window, maximized_ ? SW_SHOWMAXIMIZED : SW_SHOW);
-  BringToFront();
 }
 
 void TForm::Hide() {

@@ -244,6 +244,16 @@ bool TCheckBox::Notify(UINT message, WPARAM wParam, LPARAM, LRESULT&) {
 TRadioButton::TRadioButton(TWinParent& parent, const std::string& name, Bounds bounds, const std::string& caption)
     : TCheckBox(parent, name, bounds, caption, BS_AUTORADIOBUTTON) {}
 
+void TRadioButton::SetChecked(bool checked) {
+  if (checked) {
+    for (HWND sibling = GetWindow(GetParent(Handle()), GW_CHILD); sibling; sibling = GetWindow(sibling, GW_HWNDNEXT)) {
+      auto* radio = dynamic_cast<TRadioButton*>(TControl::FromHandle(sibling));
+      if (radio && radio != this) SendMessageA(sibling, BM_SETCHECK, BST_UNCHECKED, 0);
+    }
+  }
+  TCheckBox::SetChecked(checked);
+}
+
 // ---- TButton
 
 TButton::TButton(TWinParent& parent, const std::string& name, Bounds bounds, const std::string& caption)

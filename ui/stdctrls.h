@@ -113,9 +113,11 @@ protected:
   TCheckBox(TWinParent& parent, const std::string& name, Bounds bounds, const std::string& caption, DWORD style);
 };
 
+// Selecting a radio button clears the other radio buttons of its container.
 class TRadioButton : public TCheckBox {
 public:
   TRadioButton(TWinParent& parent, const std::string& name, Bounds bounds, const std::string& caption = "");
+  void SetChecked(bool checked);
 };
 
 // Modal results of forms and buttons.

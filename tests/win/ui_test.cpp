@@ -132,6 +132,13 @@ TEST(FormLibrary, ControlEventsFireForChangesAndListsKeepTheirData) {
   EXPECT_TRUE(check.Checked());
   EXPECT_EQ(1, clicks);
 
+  TRadioButton yes(form, "Yes", {0, 20, 50, 17}, "ja");
+  TRadioButton no(form, "No", {0, 40, 50, 17}, "nein");
+  yes.SetChecked(true);
+  no.SetChecked(true);
+  EXPECT_FALSE(yes.Checked());
+  EXPECT_TRUE(no.Checked());
+
   TListBox list(form, "List", {0, 0, 50, 50}, TListBox::lbStandard, true);
   list.SetText("Zeta\r\nalpha\r\nBeta");
   ASSERT_EQ(3, list.Count());

@@ -1,0 +1,123 @@
+#include "controls/newgauge.h"
+
+#include "ui/canvas.h"
+
+namespace {
+
+// Draws text centred in whole, clipped to part.
+void DrawClippedText(TCanvas& canvas, const std::string& text, RECT whole, const RECT& part) {
+  const HRGN clip = CreateRectRgnIndirect(&part);
+  SelectClipRgn(canvas.Handle(), clip);
+  canvas.DrawText(text, whole, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
+  SelectClipRgn(canvas.Handle(), nullptr);
+  DeleteObject(clip);
+}
+
+}  // namespace
+
+TNewGauge::TNewGauge(TWinParent& parent, const std::string& name, Bounds bounds)
+    : TControl(parent, name, OwnClass("OmbrelGauge", false), WS_VISIBLE, 0, bounds) {}
+
+void TNewGauge::SetMinValue(int32_t value) {
+  if (values_.SetMinValue(value)) Invalidate();
+}
+
+void TNewGauge::SetMaxValue(int32_t value) {
+  if (values_.SetMaxValue(value)) Invalidate();
+}
+
+void TNewGauge::SetProgress(int32_t value) {
+  if (values_.SetProgress(value)) Invalidate();
+}
+
+void TNewGauge::SetShowText(bool value) {
+  if (value == showText_) return;
+  showText_ = value;
+  Invalidate();
+}
+
+void TNewGauge::SetForeColor(TColor value) {
+  if (value == foreColor_) return;
+  foreColor_ = value;
+  Invalidate();
+}
+
+void TNewGauge::SetBackColor(TColor value) {
+  if (value == backColor_) return;
+  backColor_ = value;
+  Invalidate();
+}
+
+void TNewGauge::Paint(HDC dc) {
+  RECT client = ClientRect();
+  DrawEdge(dc, &client, EDGE_SUNKEN, BF_RECT);
+  const int width = client.right - 4;
+  const int height = client.bottom - 4;
+  if (width < 1 || height < 1) return;
+
+  std::string text;
+  try {
+    text = GaugeText(values_);
+  } catch (...) {
+    text = "?";
+  }
+  int split = 0;
+  try {
+    split = GaugeSplit(width, values_);
+  } catch (...) {
+    split = 0;
+  }
+
+  const HDC memory = CreateCompatibleDC(dc);
+  const HBITMAP bitmap = CreateCompatibleBitmap(dc, width, height);
+  const HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
+  {
+    TCanvas canvas(memory);
+    const RECT whole{0, 0, width, height};
+    const RECT filled{0, 0, split, height};
+    const RECT empty{split, 0, width, height};
+    canvas.SetTransparentText(true);
+    canvas.FillRect(filled, foreColor_);
+    if (showText_) {
+      canvas.SetFont(Font());
+      canvas.SetTextColor(backColor_);
+      DrawClippedText(canvas, text, whole, filled);
+    }
+    canvas.FillRect(empty, backColor_);
+    if (showText_) {
+      canvas.SetTextColor(foreColor_);
+      DrawClippedText(canvas, text, whole, empty);
+    }
+  }
+  BitBlt(dc, 2, 2, width, height, memory, 0, 0, SRCCOPY);
+  SelectObject(memory, oldBitmap);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+}
+
+LRESULT TNewGauge::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_ERASEBKGND:
+      return 1;  // painting covers every pixel
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      const HDC dc = BeginPaint(Handle(), &paint);
+      try {
+        Paint(dc);
+      } catch (...) {
+        EndPaint(Handle(), &paint);
+        throw;
+      }
+      EndPaint(Handle(), &paint);
+      return 0;
+    }
+    case WM_PRINTCLIENT:
+      Paint(reinterpret_cast<HDC>(wParam));
+      return 0;
+    case WM_SETFONT:
+      Invalidate();
+      return 0;
+    default:
+      return TControl::WndProc(message, wParam, lParam);
+  }
+}

@@ -1,0 +1,78 @@
+// TNewPathLabel.
+#include "controls/newfctrl.h"
+#include "controls/shortenpath.h"
+#include "ui/canvas.h"
+
+TNewPathLabel::TNewPathLabel(TWinParent& parent, const std::string& name, Bounds bounds)
+    : TControl(parent, name, OwnClass("OmbrelPathLabel", false), WS_VISIBLE, 0, bounds) {}
+
+void TNewPathLabel::SetAlignment(TAlignment alignment) {
+  if (alignment == alignment_) return;
+  alignment_ = alignment;
+  Invalidate();
+}
+
+void TNewPathLabel::SetWordWrap(bool wordWrap) {
+  if (wordWrap == wordWrap_) return;
+  wordWrap_ = wordWrap;
+  Invalidate();
+}
+
+void TNewPathLabel::SetTransparent(bool transparent) {
+  if (transparent == transparent_) return;
+  transparent_ = transparent;
+  Invalidate();
+}
+
+void TNewPathLabel::Paint(HDC dc) {
+  TCanvas canvas(dc);
+  canvas.SetFont(Font());
+  RECT client = ClientRect();
+  const std::string text = ShortenPath(
+      Caption(), [&canvas](const std::string& candidate) { return canvas.TextWidth(candidate); }, client.right);
+  if (!transparent_) canvas.FillRect(client, Color());
+  canvas.SetTransparentText(true);
+  static constexpr UINT Alignments[] = {DT_LEFT, DT_RIGHT, DT_CENTER};
+  const UINT flags = DT_EXPANDTABS | DT_NOPREFIX | Alignments[alignment_] | (wordWrap_ ? DT_WORDBREAK : 0);
+  if (Enabled()) {
+    canvas.DrawText(text, client, flags);
+  } else {
+    RECT shifted = client;
+    OffsetRect(&shifted, 1, 1);
+    canvas.SetTextColor(clBtnHighlight);
+    canvas.DrawText(text, shifted, flags);
+    canvas.SetTextColor(clBtnShadow);
+    canvas.DrawText(text, client, flags);
+  }
+}
+
+LRESULT TNewPathLabel::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_ERASEBKGND:
+      return 1;  // painting fills the background itself (unless transparent)
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      const HDC dc = BeginPaint(Handle(), &paint);
+      try {
+        Paint(dc);
+      } catch (...) {
+        EndPaint(Handle(), &paint);
+        throw;
+      }
+      EndPaint(Handle(), &paint);
+      return 0;
+    }
+    case WM_PRINTCLIENT:
+      Paint(reinterpret_cast<HDC>(wParam));
+      return 0;
+    case WM_SETTEXT:
+    case WM_SETFONT:
+    case WM_ENABLE: {
+      const LRESULT result = TControl::WndProc(message, wParam, lParam);
+      Invalidate();
+      return result;
+    }
+    default:
+      return TControl::WndProc(message, wParam, lParam);
+  }
+}

@@ -1,0 +1,43 @@
+// CheckDirectory and CheckGroup of the wizard, with the system side injected: the
+// Windows form passes its edit text, the flags and a host that asks the system and shows the
+// message boxes. Portable: no Windows header.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "common/pathtext.h"  // TrimBlanksAndControls
+
+// What the checks need from the system.
+class CheckHost {
+public:
+  virtual ~CheckHost() = default;
+  // Free bytes of the drive whose root is the letter followed by ":\"; false when the system
+  // cannot tell (no such drive, no medium).
+  virtual bool DriveFreeBytes(char driveLetter, uint64_t& freeBytes) = 0;
+  virtual bool IsDirectory(const std::string& path) = 0;
+  // A message box of the error kind with the default caption.
+  virtual void ErrorBox(const std::string& text) = 0;
+  // A message box of the question kind with Yes and No; yesIsDefault makes Yes the default button
+  // (else No). True when the user answered Yes.
+  virtual bool QuestionBox(const std::string& caption, const std::string& text, bool yesIsDefault) = 0;
+};
+
+// CheckDirectory on the text of DirEdit. dirText receives the trimmed text at once, and the text
+// without its trailing backslash once the drive has been found. The first failing step shows its
+// message and returns false; the questions return false unless answered Yes.
+bool CheckDirectoryText(std::string& dirText, bool shellIsNew, uint32_t bytesNeeded, bool noDirExistsWarning,
+                        CheckHost& host);
+
+// CheckGroup on the text of GroupEdit. With noIconsTicked: true, the text untouched. Otherwise the
+// text is trimmed, runs of backslashes collapse to one, a leading and one trailing backslash go,
+// and that normalised text is written back before it is judged.
+bool CheckGroupText(std::string& groupText, bool noIconsTicked, bool shellIsNew, CheckHost& host);
+
+// The characters of chars, blanks left out, joined by single blanks: "/:*" gives "/ : *".
+std::string SpacedCharList(const std::string& chars);
+
+// The forbidden character sets, in the order the messages list them. The directory sets apply from
+// the fourth character on, the group sets to every character.
+const std::string& ForbiddenDirChars(bool shellIsNew);
+const std::string& ForbiddenGroupChars(bool shellIsNew);

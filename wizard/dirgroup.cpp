@@ -1,0 +1,202 @@
+// The directory and group pages of the wizard: their initial values, the interplay of the edits
+// and lists, the list of existing groups, and the checks Next runs on them.
+#include <windows.h>
+
+#include <functional>
+
+#include "common/msgbox.h"
+#include "common/pathtext.h"
+#include "common/sysdirs.h"
+#include "common/winplatform.h"
+#include "startup/constants.h"
+#include "startup/globals.h"
+#include "system/dde.h"
+#include "system/handles.h"
+#include "wizard/checks.h"
+#include "wizard/wizardform.h"
+
+namespace {
+
+// Detaches an event handler for the lifetime of the object, so that a change the program makes
+// does not echo back; the handler returns also when an exception passes.
+class TDetachedEvent {
+public:
+  explicit TDetachedEvent(std::function<void()>& event) : event_(event), saved_(std::move(event)) { event_ = nullptr; }
+  ~TDetachedEvent() { event_ = std::move(saved_); }
+  TDetachedEvent(const TDetachedEvent&) = delete;
+  TDetachedEvent& operator=(const TDetachedEvent&) = delete;
+
+private:
+  std::function<void()>& event_;
+  std::function<void()> saved_;
+};
+
+// Moves the directory list; false when the move failed (the list stays where it was).
+bool TryMoveDirList(TNewDirectoryListBox& list, const std::string& path) {
+  try {
+    list.SetDirectory(path);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+// The last component of a path: what follows its last "\" or ":".
+std::string LastComponent(const std::string& path) { return path.substr(DirectoryPart(path).size()); }
+
+// The checks' view of the system and of the message boxes. Before a box is shown the edit gets the
+// text as the check has normalised it so far, so the user sees what is being judged.
+class TEditCheckHost : public CheckHost {
+public:
+  TEditCheckHost(TEdit& edit, const std::string& text) : edit_(edit), text_(text) {}
+
+  bool DriveFreeBytes(char driveLetter, uint64_t& freeBytes) override {
+    return ::DriveFreeBytes(driveLetter, freeBytes);
+  }
+  bool IsDirectory(const std::string& path) override { return ::IsDirectory(path); }
+  void ErrorBox(const std::string& text) override {
+    ShowText();
+    ModalBoxStr(text, "", BoxError, MB_OK);
+  }
+  bool QuestionBox(const std::string& caption, const std::string& text, bool yesIsDefault) override {
+    ShowText();
+    return ModalBoxStr(text, caption, BoxQuestion, MB_YESNO | (yesIsDefault ? MB_DEFBUTTON1 : MB_DEFBUTTON2)) ==
+           IDYES;
+  }
+  void ShowText() {
+    if (edit_.Text() != text_) edit_.SetText(text_);
+  }
+
+private:
+  TEdit& edit_;
+  const std::string& text_;
+};
+
+}  // namespace
+
+bool DriveFreeBytes(char driveLetter, uint64_t& freeBytes) {
+  const std::string root = std::string(1, driveLetter) + ":\\";
+  DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, totalClusters = 0;
+  // A drive without a medium must not bring up the system's critical-error box.
+  const UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS);
+  const BOOL ok = GetDiskFreeSpaceA(root.c_str(), &sectorsPerCluster, &bytesPerSector, &freeClusters, &totalClusters);
+  SetErrorMode(oldMode);
+  if (!ok) return false;
+  freeBytes = uint64_t{sectorsPerCluster} * bytesPerSector * freeClusters;
+  return true;
+}
+
+void TWizardForm::InitializeDirectory() {
+  const DataHeader& header = Loaded().Header;
+  if (!(header.Flags & hfUsesAppDir)) {
+    DirEdit.SetText(WinDir);
+    return;
+  }
+  TryMoveDirList(DirList, "\\");
+  TryMoveDirList(DirList, SystemDrive + "\\");
+
+  // The list shows the nearest existing parent of the default directory.
+  const std::string defaultDir = SubstituteConstants(header.DefaultAppDir.Text());
+  std::string tried = defaultDir;
+  for (;;) {
+    const std::string parent = StripBackslashUnlessRoot(DirectoryPart(tried));
+    if (parent.size() < 3) break;
+    if (TryMoveDirList(DirList, parent) || parent == tried) break;
+    tried = parent;
+  }
+  // Moves of the list rewrite DirEdit (DirListChange), so the edit is set after them.
+  DirEdit.SetText(defaultDir);
+
+  if (!DirParam.empty() && !(header.Flags & hfNoDirPage)) {
+    if (TryMoveDirList(DirList, StripBackslashUnlessRoot(DirectoryPart(DirParam)))) TryMoveDirList(DirList, DirParam);
+    DirEdit.SetText(DirParam);
+  }
+}
+
+void TWizardForm::InitializeGroup() {
+  const DataHeader& header = Loaded().Header;
+  if (!GroupParam.empty() && !(header.Flags & hfNoGroupPage))
+    GroupEdit.SetText(GroupParam);
+  else
+    GroupEdit.SetText(header.DefaultGroup.Text());
+}
+
+// Choosing a folder proposes a directory of the default name inside it.
+void TWizardForm::DirListChange() {
+  DirEdit.SetText(AppendBackslash(DirList.Directory()) + LastComponent(Loaded().Header.DefaultAppDir.Text()));
+}
+
+// A typed name that matches a listed group selects it, without the list writing back.
+void TWizardForm::GroupEditChange() {
+  const std::string text = GroupEdit.Text();
+  int match = -1;
+  for (int index = 0, count = GroupList.Count(); index < count; ++index) {
+    if (lstrcmpiA(GroupList.Item(index).c_str(), text.c_str()) == 0) {
+      match = index;
+      break;
+    }
+  }
+  if (match == GroupList.ItemIndex()) return;
+  TDetachedEvent detached(GroupList.OnClick);
+  GroupList.SetItemIndex(match);
+}
+
+void TWizardForm::GroupListClick() {
+  const int index = GroupList.ItemIndex();
+  if (index < 0) return;
+  TDetachedEvent detached(GroupEdit.OnChange);
+  GroupEdit.SetText(GroupList.Item(index));
+}
+
+void TWizardForm::NoIconsCheckClick() {
+  const bool groupWanted = !NoIconsCheck.Checked();
+  const TColor color = groupWanted ? clWindow : clBtnFace;
+  GroupEdit.SetEnabled(groupWanted);
+  GroupEdit.SetColor(color);
+  GroupList.SetEnabled(groupWanted);
+  GroupList.SetColor(color);
+  if (!groupWanted) GroupList.SetItemIndex(-1);
+}
+
+// Lists the existing groups: the folders of the Programs folder on the newer shell, the program
+// manager's groups on the older one. Any failure leaves the list as far as it got; the user can
+// still type a name.
+void TWizardForm::LoadGroupList() {
+  try {
+    if (ShellIsNew) {
+      const std::string& programs = CommonFolders[sfPrograms];
+      if (programs.empty()) return;
+      TFindHandle find(AppendBackslash(programs) + "*");
+      if (!find.Found()) return;
+      do {
+        const WIN32_FIND_DATAA& entry = find.Data();
+        const std::string name = entry.cFileName;
+        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name != "." && name != "..") GroupList.Add(name);
+      } while (find.Next());
+    } else {
+      TDDE dde;
+      TDDEString progman(dde, "PROGMAN");
+      TDDEString groups(dde, "GROUPS");
+      TDDEConversation conversation(dde, progman.Get(), progman.Get());
+      GroupList.SetText(RequestText(dde, conversation.Get(), groups.Get()));
+    }
+  } catch (...) {
+  }
+}
+
+bool TWizardForm::CheckDirectory() {
+  std::string text = DirEdit.Text();
+  TEditCheckHost host(DirEdit, text);
+  const DataHeader& header = Loaded().Header;
+  const bool ok = CheckDirectoryText(text, ShellIsNew, BytesNeeded, (header.Flags & hfNoDirExistsWarning) != 0, host);
+  host.ShowText();
+  return ok;
+}
+
+bool TWizardForm::CheckGroup() {
+  std::string text = GroupEdit.Text();
+  TEditCheckHost host(GroupEdit, text);
+  const bool ok = CheckGroupText(text, NoIconsCheck.Checked(), ShellIsNew, host);
+  host.ShowText();
+  return ok;
+}
