@@ -1,5 +1,7 @@
 #include "tests/e2e/driver.h"
 
+#include <wincodec.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -77,8 +79,10 @@ HWND FindIconControl(HWND box) {
   return nullptr;
 }
 
-// Draws each standard icon over what the screen shows at the control; the icon that changes the
-// picture least is the one already there. Unknown while nothing matches closely (not painted yet).
+// Draws each standard icon on the box's background (the colour of the control's top-left pixel,
+// which every standard icon leaves transparent) and compares it with what the screen shows: the
+// icon shown matches exactly, while the information and question icons, both round and blue,
+// differ from each other only by a few percent. Unknown while nothing matches (not painted yet).
 BoxIcon IconFromScreen(HWND control) {
   RECT client{};
   GetClientRect(control, &client);
@@ -88,11 +92,13 @@ BoxIcon IconFromScreen(HWND control) {
   if (width <= 0 || height <= 0) return BoxIcon::Unknown;
   PixelCanvas shown(width, height), trial(width, height);
   if (!shown.Valid() || !trial.Valid() || !shown.CopyFromScreen(origin.x, origin.y)) return BoxIcon::Unknown;
+  uint32_t background;
+  std::memcpy(&background, shown.Bits(), 4);
 
   BoxIcon best = BoxIcon::Unknown;
   double bestDifference = std::numeric_limits<double>::max(), secondDifference = bestDifference;
   for (const StandardIcon& candidate : StandardIcons) {
-    std::copy(shown.Bits(), shown.Bits() + shown.ByteCount(), trial.Bits());
+    for (size_t i = 0; i < trial.ByteCount(); i += 4) std::memcpy(trial.Bits() + i, &background, 4);
     DrawIconEx(trial.Dc(), 0, 0, LoadIconA(nullptr, MAKEINTRESOURCEA(candidate.Id)), width, height, 0, nullptr, DI_NORMAL);
     GdiFlush();
     long long sum = 0;
@@ -107,8 +113,7 @@ BoxIcon IconFromScreen(HWND control) {
       secondDifference = difference;
     }
   }
-  // Semi-transparent edges blend twice, so the right icon differs a little; the others a lot.
-  return bestDifference < 12.0 && secondDifference > 3 * bestDifference ? best : BoxIcon::Unknown;
+  return bestDifference < 1.0 && secondDifference > 2.0 ? best : BoxIcon::Unknown;
 }
 
 BoxIcon IdentifyIcon(HWND control, DWORD timeoutMs) {
@@ -130,7 +135,9 @@ bool CreateFolders(const std::string& path) {
   return CreateDirectoryA(path.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
 }
 
-void DeleteTree(const std::string& folder) {
+}  // namespace
+
+void RemoveTree(const std::string& folder) {
   WIN32_FIND_DATAA found;
   HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
   if (search != INVALID_HANDLE_VALUE) {
@@ -139,7 +146,7 @@ void DeleteTree(const std::string& folder) {
       if (name == "." || name == "..") continue;
       const std::string path = folder + "\\" + name;
       if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        DeleteTree(path);
+        RemoveTree(path);
       } else {
         SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
         DeleteFileA(path.c_str());
@@ -149,6 +156,8 @@ void DeleteTree(const std::string& folder) {
   }
   RemoveDirectoryA(folder.c_str());
 }
+
+namespace {
 
 std::string CharUpperName(std::string name) {
   if (!name.empty()) CharUpperBuffA(name.data(), static_cast<DWORD>(name.size()));
@@ -283,8 +292,11 @@ MessageBoxContent ReadMessageBox(HWND box, DWORD timeoutMs) {
   content.Caption = WindowText(box);
   content.Text = WindowText(GetDlgItem(box, 0xFFFF));  // the text's control id on Windows and Wine
   content.Owner = GetWindow(box, GW_OWNER);
-  for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-    if (ClassName(child) == "Button") content.Buttons.push_back(WindowText(child));
+  for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (ClassName(child) != "Button") continue;
+    content.Buttons.push_back(WindowText(child));
+    if ((GetWindowLongA(child, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON) content.DefaultButton = GetDlgCtrlID(child);
+  }
   content.Icon = IdentifyIcon(FindIconControl(box), timeoutMs);
   return content;
 }
@@ -296,6 +308,142 @@ bool WaitForWindowGone(HWND window, DWORD timeoutMs) {
     Sleep(PollMs);
   }
   return true;
+}
+
+std::string ControlName(HWND window) {
+  const auto atom = static_cast<ATOM>(reinterpret_cast<UINT_PTR>(GetPropA(window, "OmbrelName")));
+  if (!atom) return "";
+  char name[256] = "";
+  return GlobalGetAtomNameA(atom, name, sizeof name) ? name : "";
+}
+
+namespace {
+
+struct NamedWindowSearch {
+  DWORD processId;  // 0: any (children of one window)
+  const std::string* name;
+  HWND found;
+};
+
+BOOL CALLBACK FindNamed(HWND window, LPARAM param) {
+  auto* search = reinterpret_cast<NamedWindowSearch*>(param);
+  if (search->processId) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner != search->processId) return TRUE;
+  }
+  if (ControlName(window) != *search->name) return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+// Waits up to 5 s for a reply, so that a hanging program fails the test instead of blocking it.
+LRESULT SendWithTimeout(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool* ok = nullptr) {
+  DWORD_PTR result = 0;
+  const bool answered = SendMessageTimeoutA(window, message, wParam, lParam, SMTO_ABORTIFHUNG, 5000, &result) != 0;
+  if (ok) *ok = answered;
+  return answered ? static_cast<LRESULT>(result) : -1;
+}
+
+}  // namespace
+
+HWND FindNamedWindow(DWORD processId, const std::string& name) {
+  NamedWindowSearch search{processId, &name, nullptr};
+  EnumWindows(FindNamed, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+HWND FindControl(HWND parent, const std::string& name) {
+  NamedWindowSearch search{0, &name, nullptr};
+  EnumChildWindows(parent, FindNamed, reinterpret_cast<LPARAM>(&search));  // all descendants
+  return search.found;
+}
+
+bool IsInFrontOf(HWND window, HWND other) {
+  for (HWND above = GetWindow(other, GW_HWNDPREV); above; above = GetWindow(above, GW_HWNDPREV))
+    if (above == window) return true;
+  return false;
+}
+
+std::string ControlText(HWND control) {
+  bool ok = false;
+  const LRESULT length = SendWithTimeout(control, WM_GETTEXTLENGTH, 0, 0, &ok);
+  if (!ok || length <= 0) return "";
+  std::string text(static_cast<size_t>(length) + 1, '\0');
+  const LRESULT copied =
+      SendWithTimeout(control, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), &ok);
+  text.resize(ok && copied > 0 ? static_cast<size_t>(copied) : 0);
+  return text;
+}
+
+bool IsShown(HWND control) { return control && IsWindowVisible(control); }
+
+bool IsEnabled(HWND control) { return control && IsWindowEnabled(control); }
+
+bool IsChecked(HWND button) { return SendWithTimeout(button, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+int EditLimit(HWND edit) { return static_cast<int>(SendWithTimeout(edit, EM_GETLIMITTEXT, 0, 0)); }
+
+std::vector<std::string> ListItems(HWND list) {
+  // Asked in UTF-16: Wine hands another process's LB_GETTEXT to an ANSI caller unconverted.
+  std::vector<std::string> items;
+  const LRESULT count = SendWithTimeout(list, LB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count; ++i) {
+    const LRESULT length = SendWithTimeout(list, LB_GETTEXTLEN, i, 0);
+    std::wstring wide(length > 0 ? static_cast<size_t>(length) + 1 : 1, L'\0');
+    DWORD_PTR copied = 0;
+    if (!SendMessageTimeoutW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(wide.data()), SMTO_ABORTIFHUNG, 5000,
+                             &copied) ||
+        static_cast<LRESULT>(copied) == LB_ERR)
+      copied = 0;
+    wide.resize(std::min<size_t>(copied, wide.size()));
+    std::string item(wide.size() * 2, '\0');
+    item.resize(static_cast<size_t>(WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()),
+                                                        item.data(), static_cast<int>(item.size()), nullptr, nullptr)));
+    items.push_back(item);
+  }
+  return items;
+}
+
+int ListSelection(HWND list) { return static_cast<int>(SendWithTimeout(list, LB_GETCURSEL, 0, 0)); }
+
+bool Click(HWND button) { return button && PostMessageA(button, BM_CLICK, 0, 0); }
+
+bool TypeText(HWND edit, const std::string& text) {
+  return edit && SendWithTimeout(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str())) == TRUE;
+}
+
+bool PickListItem(HWND list, const std::string& item, bool doubleClick) {
+  const std::vector<std::string> items = ListItems(list);
+  const auto found = std::find(items.begin(), items.end(), item);
+  if (found == items.end()) return false;
+  const auto index = static_cast<WPARAM>(found - items.begin());
+  // An entry out of sight is scrolled into view first, as the user would scroll to it.
+  RECT place{}, client{};
+  GetClientRect(list, &client);
+  SendWithTimeout(list, LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&place));
+  if (place.top < 0 || place.bottom > client.bottom) {
+    SendWithTimeout(list, LB_SETTOPINDEX, index, 0);
+    if (SendWithTimeout(list, LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&place)) == LB_ERR) return false;
+  }
+  const LPARAM at = MAKELPARAM(place.left + 4, (place.top + place.bottom) / 2);
+  bool posted = PostMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, at) && PostMessageA(list, WM_LBUTTONUP, 0, at);
+  if (doubleClick)
+    posted = posted && PostMessageA(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at) && PostMessageA(list, WM_LBUTTONUP, 0, at);
+  return posted;
+}
+
+HWND FocusedControl(HWND window) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof(info);
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info)) return nullptr;
+  return info.hwndFocus;
+}
+
+bool PressKey(HWND window, WORD virtualKey) {
+  const LPARAM scan = static_cast<LPARAM>(MapVirtualKeyA(virtualKey, 0)) << 16;
+  return window && PostMessageA(window, WM_KEYDOWN, virtualKey, scan | 1) &&
+         PostMessageA(window, WM_KEYUP, virtualKey, scan | 1 | (LPARAM(3) << 30));
 }
 
 bool PressButton(HWND dialog, int id) {
@@ -312,6 +460,82 @@ BOOL CALLBACK RepaintNow(HWND window, LPARAM) {
   return TRUE;
 }
 
+// Rows of 32-bit pixels (blue, green, red, unused), top row first.
+struct Pixels {
+  int Width, Height;
+  const uint8_t* Bits;
+};
+
+bool WriteBmp(const std::string& path, const Pixels& pixels) {
+  const uint32_t rowBytes = (static_cast<uint32_t>(pixels.Width) * 3 + 3) & ~3u;
+  const uint32_t imageBytes = rowBytes * static_cast<uint32_t>(pixels.Height);
+  BITMAPFILEHEADER fileHeader{};
+  BITMAPINFOHEADER infoHeader{};
+  fileHeader.bfType = 0x4D42;  // "BM"
+  fileHeader.bfOffBits = sizeof(fileHeader) + sizeof(infoHeader);
+  fileHeader.bfSize = fileHeader.bfOffBits + imageBytes;
+  infoHeader.biSize = sizeof(infoHeader);
+  infoHeader.biWidth = pixels.Width;
+  infoHeader.biHeight = pixels.Height;  // bottom-up rows
+  infoHeader.biPlanes = 1;
+  infoHeader.biBitCount = 24;
+  infoHeader.biCompression = BI_RGB;
+  infoHeader.biSizeImage = imageBytes;
+
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(&fileHeader), sizeof(fileHeader));
+  out.write(reinterpret_cast<const char*>(&infoHeader), sizeof(infoHeader));
+  std::string row(rowBytes, '\0');
+  for (int y = pixels.Height - 1; y >= 0; --y) {
+    const uint8_t* source = pixels.Bits + static_cast<size_t>(y) * pixels.Width * 4;
+    for (int x = 0; x < pixels.Width; ++x)
+      for (int c = 0; c < 3; ++c) row[static_cast<size_t>(x) * 3 + c] = static_cast<char>(source[x * 4 + c]);
+    out.write(row.data(), static_cast<std::streamsize>(row.size()));
+  }
+  return static_cast<bool>(out);
+}
+
+// Releases a COM interface at the end of the scope.
+template <typename Interface>
+struct ComPtr {
+  Interface* Ptr = nullptr;
+  ~ComPtr() {
+    if (Ptr) Ptr->Release();
+  }
+  Interface* operator->() const { return Ptr; }
+};
+
+// Through the system's imaging component, which both Windows and Wine provide.
+bool WritePng(const std::string& path, const Pixels& pixels) {
+  const HRESULT init = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+  bool written = false;
+  {
+    ComPtr<IWICImagingFactory> factory;
+    ComPtr<IWICStream> stream;
+    ComPtr<IWICBitmapEncoder> encoder;
+    ComPtr<IWICBitmapFrameEncode> frame;
+    ComPtr<IPropertyBag2> options;
+    const std::wstring widePath(path.begin(), path.end());
+    WICPixelFormatGUID format = GUID_WICPixelFormat32bppBGR;
+    written = SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                         IID_IWICImagingFactory, reinterpret_cast<void**>(&factory.Ptr))) &&
+              SUCCEEDED(factory->CreateStream(&stream.Ptr)) &&
+              SUCCEEDED(stream->InitializeFromFilename(widePath.c_str(), GENERIC_WRITE)) &&
+              SUCCEEDED(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, &encoder.Ptr)) &&
+              SUCCEEDED(encoder->Initialize(stream.Ptr, WICBitmapEncoderNoCache)) &&
+              SUCCEEDED(encoder->CreateNewFrame(&frame.Ptr, &options.Ptr)) &&
+              SUCCEEDED(frame->Initialize(options.Ptr)) &&
+              SUCCEEDED(frame->SetSize(static_cast<UINT>(pixels.Width), static_cast<UINT>(pixels.Height))) &&
+              SUCCEEDED(frame->SetPixelFormat(&format)) && IsEqualGUID(format, GUID_WICPixelFormat32bppBGR) &&
+              SUCCEEDED(frame->WritePixels(static_cast<UINT>(pixels.Height), static_cast<UINT>(pixels.Width) * 4,
+                                           static_cast<UINT>(pixels.Width) * pixels.Height * 4,
+                                           const_cast<BYTE*>(pixels.Bits))) &&
+              SUCCEEDED(frame->Commit()) && SUCCEEDED(encoder->Commit());
+  }
+  if (SUCCEEDED(init)) CoUninitialize();
+  return written;
+}
+
 }  // namespace
 
 bool SaveScreenshot(const std::string& path) {
@@ -326,33 +550,8 @@ bool SaveScreenshot(const std::string& path) {
 
   const size_t folderEnd = path.find_last_of("\\/");
   if (folderEnd != std::string::npos && !CreateFolders(path.substr(0, folderEnd))) return false;
-
-  const uint32_t rowBytes = (static_cast<uint32_t>(width) * 3 + 3) & ~3u;
-  const uint32_t imageBytes = rowBytes * static_cast<uint32_t>(height);
-  BITMAPFILEHEADER fileHeader{};
-  BITMAPINFOHEADER infoHeader{};
-  fileHeader.bfType = 0x4D42;  // "BM"
-  fileHeader.bfOffBits = sizeof(fileHeader) + sizeof(infoHeader);
-  fileHeader.bfSize = fileHeader.bfOffBits + imageBytes;
-  infoHeader.biSize = sizeof(infoHeader);
-  infoHeader.biWidth = width;
-  infoHeader.biHeight = height;  // bottom-up rows
-  infoHeader.biPlanes = 1;
-  infoHeader.biBitCount = 24;
-  infoHeader.biCompression = BI_RGB;
-  infoHeader.biSizeImage = imageBytes;
-
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(&fileHeader), sizeof(fileHeader));
-  out.write(reinterpret_cast<const char*>(&infoHeader), sizeof(infoHeader));
-  std::string row(rowBytes, '\0');
-  for (int y = height - 1; y >= 0; --y) {
-    const uint8_t* source = screen.Bits() + static_cast<size_t>(y) * width * 4;
-    for (int x = 0; x < width; ++x)
-      for (int c = 0; c < 3; ++c) row[static_cast<size_t>(x) * 3 + c] = static_cast<char>(source[x * 4 + c]);
-    out.write(row.data(), static_cast<std::streamsize>(row.size()));
-  }
-  return static_cast<bool>(out);
+  const Pixels pixels{width, height, screen.Bits()};
+  return path.ends_with(".png") ? WritePng(path, pixels) : WriteBmp(path, pixels);
 }
 
 bool SetWineWindowsVersion(const std::string& exeName, const std::string& version) {
@@ -414,7 +613,7 @@ TempFolder::TempFolder() {
 }
 
 TempFolder::~TempFolder() {
-  if (!path_.empty()) DeleteTree(path_.substr(0, path_.size() - 1));
+  if (!path_.empty()) RemoveTree(path_.substr(0, path_.size() - 1));
 }
 
 }  // namespace e2e

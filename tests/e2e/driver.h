@@ -57,6 +57,7 @@ struct MessageBoxContent {
   HWND Owner = nullptr;
   BoxIcon Icon = BoxIcon::None;
   std::vector<std::string> Buttons;  // button texts in window order
+  int DefaultButton = 0;              // id (IDOK, IDNO, ...) of the default button, 0 for none
 };
 
 // Reads a message box. The icon is recognised by its handle in the own process and by comparing
@@ -67,15 +68,76 @@ MessageBoxContent ReadMessageBox(HWND box, DWORD timeoutMs = 3000);
 // Waits until the window has been destroyed or hidden; false on timeout.
 bool WaitForWindowGone(HWND window, DWORD timeoutMs);
 
+// Polls the condition until it holds (true) or timeoutMs have passed (false).
+template <typename Condition>
+bool WaitUntil(Condition condition, DWORD timeoutMs) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    if (condition()) return true;
+    if (GetTickCount() - start >= timeoutMs) return false;
+    Sleep(50);
+  }
+}
+
+// Forms and controls of the engine carry their name from the form tables ("WizardForm",
+// "NextButton") as the window property "OmbrelName", a global atom. Empty for other windows.
+std::string ControlName(HWND window);
+// The process's top-level window with that name, shown or hidden; nullptr when there is none.
+HWND FindNamedWindow(DWORD processId, const std::string& name);
+// The window below parent (at any depth) with that name; nullptr when there is none.
+HWND FindControl(HWND parent, const std::string& name);
+
+// Whether window lies in front of other in the order of top-level windows (so that where both
+// cover the screen, window is what the user sees).
+bool IsInFrontOf(HWND window, HWND other);
+
+// Reading controls, also those of another process. The text is asked for with WM_GETTEXT:
+// GetWindowText does not ask another process's window, and edit controls keep their own text.
+std::string ControlText(HWND control);
+// Visible: the window and all its ancestors are visible (a control on a page not shown is not).
+bool IsShown(HWND control);
+bool IsEnabled(HWND control);
+bool IsChecked(HWND button);
+// The most characters the user can type into an edit.
+int EditLimit(HWND edit);
+// The entries of a list box with strings (LB_GETTEXT is carried across processes only for
+// those), and the selected index, -1 for none.
+std::vector<std::string> ListItems(HWND list);
+int ListSelection(HWND list);
+
+// Acting as a user. Everything that may open a modal box is posted, so that the test never
+// waits inside a SendMessage for a box it has yet to answer.
+// Clicks a button or check box (BM_CLICK: pressed and released, notifying its parent).
+bool Click(HWND button);
+// Replaces an edit's text as pasting would: one WM_SETTEXT, after which a single-line edit
+// notifies its parent with EN_CHANGE once, before this returns. Posted characters would arrive
+// only after the test's next look and notify once per character; the checks look at the text.
+bool TypeText(HWND edit, const std::string& text);
+// Clicks the list's entry with exactly that text by posting the mouse messages at its place
+// (LB_GETITEMRECT, which Wine carries across processes; twice for a double click, which opens
+// an entry of a directory list). False when the list has no such entry.
+bool PickListItem(HWND list, const std::string& item, bool doubleClick = false);
+// The control that has the keyboard focus in the thread of window (nullptr when none).
+HWND FocusedControl(HWND window);
+// Posts a key press (WM_KEYDOWN, WM_KEYUP) to window, as the keyboard delivers it to the focused
+// window: it passes through the program's message loop and its dialog-key handling, so Enter
+// and Escape reach the default and the cancel button only if the program routes them there
+// (sending the form IDOK or IDCANCEL instead would skip exactly that).
+bool PressKey(HWND window, WORD virtualKey);
+
 // Clicks the dialog's button with the id (IDOK, IDYES, ...) by posting its command.
 bool PressButton(HWND dialog, int id);
 
-// Saves the whole screen as a 24-bit BMP file (creating the folder). Returns false on failure.
+// Saves the whole screen (creating the folder): as PNG when the path ends with ".png", else as a
+// 24-bit BMP file. Returns false on failure.
 bool SaveScreenshot(const std::string& path);
 
 // The Windows version Wine reports to programs of that file name ("win95", "nt40", ...);
 // empty removes the setting. HKCU\Software\Wine\AppDefaults\<exeName>, value "Version".
 bool SetWineWindowsVersion(const std::string& exeName, const std::string& version);
+
+// Removes a folder with everything in it (as far as it can).
+void RemoveTree(const std::string& folder);
 
 // Whether a folder is empty (no entries besides "." and ".."); false when it cannot be read.
 bool FolderIsEmpty(const std::string& folder);

@@ -1,5 +1,6 @@
 // setup.exe started under Wine with a SETUP.0 beside it or in single-file mode: the boxes that end
-// the startup, and starts that pass without any; neither leaves anything in the temporary folder.
+// the startup, and starts that pass without any to the wizard; neither leaves anything in the
+// temporary folder.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -293,7 +294,7 @@ const ValidStartCase ValidStartCases[] = {{"normal", NormalMode}, {"singlefile",
 
 class SetupStartValid : public testing::TestWithParam<ValidStartCase> {};
 
-TEST_P(SetupStartValid, EndsWithoutAnyBoxAndRemovesItsTemporaryDirectory) {
+TEST_P(SetupStartValid, ShowsTheWizardWithoutAnyBoxAndRemovesItsTemporaryDirectoryAtTheEnd) {
   SetupRun run(GetParam().name, "");
   const std::string args = GetParam().prepare(run);
   const e2e::FolderWatch tmpWatch(run.Tmp());
@@ -301,11 +302,26 @@ TEST_P(SetupStartValid, EndsWithoutAnyBoxAndRemovesItsTemporaryDirectory) {
   ASSERT_FALSE(tmpWatch.Changed(0));
   ASSERT_TRUE(run.Start(args));
 
-  EXPECT_FALSE(run.WaitForBoxOrExit(BoxTimeoutMs)) << "a message box appeared";
-  DWORD exitCode = 1;
-  ASSERT_TRUE(run.Child().Wait(0, &exitCode)) << "setup.exe did not end";
-  EXPECT_EQ(0u, exitCode);
+  const DWORD id = run.Child().Id();
+  HWND wizard = nullptr;
+  e2e::WaitUntil(
+      [&] {
+        wizard = e2e::FindNamedWindow(id, "WizardForm");
+        return (wizard && IsWindowVisible(wizard)) || e2e::WaitForMessageBox(id, 0) || run.Child().Wait(0);
+      },
+      BoxTimeoutMs);
+  EXPECT_FALSE(e2e::WaitForMessageBox(id, 0)) << "a message box appeared";
+  ASSERT_TRUE(wizard && IsWindowVisible(wizard)) << "the wizard did not appear";
   EXPECT_TRUE(tmpWatch.Changed(0)) << "no directory was created in TMP";
+
+  // Ending Setup from the wizard (confirmed) removes the directory again.
+  ASSERT_TRUE(PostMessageA(wizard, WM_CLOSE, 0, 0));
+  const HWND question = e2e::WaitForMessageBox(id, BoxTimeoutMs);
+  ASSERT_TRUE(question) << "ending Setup asked nothing";
+  ASSERT_TRUE(e2e::PressButton(question, IDYES));
+  DWORD exitCode = 1;
+  ASSERT_TRUE(run.Child().Wait(ExitTimeoutMs, &exitCode)) << "setup.exe did not end";
+  EXPECT_EQ(0u, exitCode);
   EXPECT_TRUE(e2e::FolderIsEmpty(run.Tmp()));
 }
 
