@@ -16,6 +16,9 @@ namespace {
 
 constexpr DWORD WaitMs = 5000;
 
+// Screenshots of the dialogs, kept for people to look at.
+std::string Artefact(const char* name) { return std::string(OB_WIN_ARTEFACTS) + "/" + name; }
+
 std::string CurrentDirectory() {
   char path[MAX_PATH] = {};
   GetCurrentDirectoryA(MAX_PATH, path);
@@ -46,8 +49,9 @@ struct SeenDialog {
 };
 
 // Runs ChooseDirectory while a user types `typed` into DirEdit (unless empty) and presses `key` there.
-bool RunChooseDirectory(std::string& directory, const std::string& typed, WORD key, SeenDialog& visit) {
-  std::thread user([&visit, &typed, key] {
+bool RunChooseDirectory(std::string& directory, const std::string& typed, WORD key, SeenDialog& visit,
+                        const char* screenshot = nullptr) {
+  std::thread user([&visit, &typed, key, screenshot] {
     HWND dialog = nullptr;
     e2e::WaitUntil(
         [&dialog] {
@@ -62,6 +66,7 @@ bool RunChooseDirectory(std::string& directory, const std::string& typed, WORD k
     visit.label = e2e::ControlText(e2e::FindControl(dialog, "SelectDirectoryLabel"));
     visit.shownDir = e2e::ControlText(edit);
     if (!typed.empty()) e2e::TypeText(edit, typed);
+    if (screenshot) e2e::SaveScreenshot(Artefact(screenshot));
     e2e::PressKey(edit, key);
   });
   const bool chosen = ChooseDirectory(directory, nullptr);
@@ -77,7 +82,7 @@ TEST_F(ChooseDirectoryTest, OwnDialogStartsAtTheDirectoryAndOkReturnsTheEditText
   // Picked as it is: the list moved to the incoming directory and the edit shows it.
   std::string directory = existing;
   SeenDialog visit;
-  EXPECT_TRUE(RunChooseDirectory(directory, "", VK_RETURN, visit));
+  EXPECT_TRUE(RunChooseDirectory(directory, "", VK_RETURN, visit, "seldir-own-dialog.png"));
   ASSERT_TRUE(visit.found) << "no dialog named SelDirForm";
   EXPECT_EQ("Verzeichnisauswahl", visit.caption);
   EXPECT_EQ("Bitte geben Sie den Pfad der nächsten Diskette ein.", visit.label);
@@ -117,6 +122,7 @@ TEST_F(ChooseDirectoryTest, ShellBrowserShowsThePromptAndCancelKeepsTheDirectory
     found = true;
     for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
       if (e2e::WindowText(child).find("Diskette") != std::string::npos) prompt = e2e::WindowText(child);
+    e2e::SaveScreenshot(Artefact("seldir-shell-browser.png"));
     e2e::PressButton(dialog, IDCANCEL);
   });
   std::string directory = "C:\\Vorher";
