@@ -47,6 +47,27 @@ std::string ChildRole() { return EnvValue("OB_TEST_CHILD"); }
 
 bool IsChildRole(const std::string& role) { return ChildRole() == role; }
 
+namespace {
+
+// Waits for the process while handling the messages other threads and processes send to this
+// one's windows (a child's window that becomes active can send to windows of earlier tests);
+// posted messages stay queued. False on timeout.
+bool WaitServingSentMessages(HANDLE process, DWORD timeoutMs) {
+  const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+  for (;;) {
+    const ULONGLONG now = GetTickCount64();
+    if (now >= deadline) return false;
+    const DWORD result =
+        MsgWaitForMultipleObjects(1, &process, FALSE, static_cast<DWORD>(deadline - now), QS_SENDMESSAGE);
+    if (result == WAIT_OBJECT_0) return true;
+    if (result != WAIT_OBJECT_0 + 1) return false;
+    MSG message;
+    PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);  // handles the sent messages
+  }
+}
+
+}  // namespace
+
 DWORD RunChild(const ChildRun& run, std::string* output) {
   static TScratchDir children;  // the copies stay until the program ends
   char self[MAX_PATH];
@@ -88,7 +109,7 @@ DWORD RunChild(const ChildRun& run, std::string* output) {
     SetCurrentDirectoryA(previousDir);
     if (started) {
       CloseHandle(info.hThread);
-      if (WaitForSingleObject(info.hProcess, 120000) != WAIT_OBJECT_0) TerminateProcess(info.hProcess, 254);
+      if (!WaitServingSentMessages(info.hProcess, 120000)) TerminateProcess(info.hProcess, 254);
       GetExitCodeProcess(info.hProcess, &exitCode);
       CloseHandle(info.hProcess);
     }
