@@ -1,6 +1,7 @@
 #include "controls/newgauge.h"
 
 #include "ui/canvas.h"
+#include "ui/paintscope.h"
 
 namespace {
 
@@ -100,15 +101,8 @@ LRESULT TNewGauge::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND:
       return 1;  // painting covers every pixel
     case WM_PAINT: {
-      PAINTSTRUCT paint;
-      const HDC dc = BeginPaint(Handle(), &paint);
-      try {
-        Paint(dc);
-      } catch (...) {
-        EndPaint(Handle(), &paint);
-        throw;
-      }
-      EndPaint(Handle(), &paint);
+      const TPaintScope paint(Handle());
+      Paint(paint.DC());
       return 0;
     }
     case WM_PRINTCLIENT:

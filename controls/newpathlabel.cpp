@@ -2,6 +2,7 @@
 #include "controls/newfctrl.h"
 #include "controls/shortenpath.h"
 #include "ui/canvas.h"
+#include "ui/paintscope.h"
 
 TNewPathLabel::TNewPathLabel(TWinParent& parent, const std::string& name, Bounds bounds)
     : TControl(parent, name, OwnClass("OmbrelPathLabel", false), WS_VISIBLE, 0, bounds) {}
@@ -51,15 +52,8 @@ LRESULT TNewPathLabel::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND:
       return 1;  // painting fills the background itself (unless transparent)
     case WM_PAINT: {
-      PAINTSTRUCT paint;
-      const HDC dc = BeginPaint(Handle(), &paint);
-      try {
-        Paint(dc);
-      } catch (...) {
-        EndPaint(Handle(), &paint);
-        throw;
-      }
-      EndPaint(Handle(), &paint);
+      const TPaintScope paint(Handle());
+      Paint(paint.DC());
       return 0;
     }
     case WM_PRINTCLIENT:

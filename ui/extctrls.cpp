@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "ui/paintscope.h"
+
 // ---- TPaintBox
 
 TPaintBox::TPaintBox(TWinParent& parent, const std::string& name, Bounds bounds)
@@ -9,17 +11,10 @@ TPaintBox::TPaintBox(TWinParent& parent, const std::string& name, Bounds bounds)
 
 LRESULT TPaintBox::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_PAINT) {
-    PAINTSTRUCT paint;
-    const HDC dc = BeginPaint(Handle(), &paint);
-    try {
-      TCanvas canvas(dc);
-      canvas.SetFont(Font());
-      if (OnPaint) OnPaint(*this, canvas);
-    } catch (...) {
-      EndPaint(Handle(), &paint);
-      throw;
-    }
-    EndPaint(Handle(), &paint);
+    const TPaintScope paint(Handle());
+    TCanvas canvas(paint.DC());
+    canvas.SetFont(Font());
+    if (OnPaint) OnPaint(*this, canvas);
     return 0;
   }
   return TControl::WndProc(message, wParam, lParam);
@@ -32,11 +27,9 @@ TBevel::TBevel(TWinParent& parent, const std::string& name, Bounds bounds)
 
 LRESULT TBevel::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_PAINT) {
-    PAINTSTRUCT paint;
-    const HDC dc = BeginPaint(Handle(), &paint);
+    const TPaintScope paint(Handle());
     RECT rect = ClientRect();
-    DrawEdge(dc, &rect, EDGE_ETCHED, BF_TOP);
-    EndPaint(Handle(), &paint);
+    DrawEdge(paint.DC(), &rect, EDGE_ETCHED, BF_TOP);
     return 0;
   }
   return TControl::WndProc(message, wParam, lParam);

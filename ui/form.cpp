@@ -2,6 +2,7 @@
 
 #include "common/errors.h"
 #include "ui/application.h"
+#include "ui/paintscope.h"
 #include "ui/threadwindows.h"
 #include "ui/windowclass.h"
 
@@ -286,16 +287,9 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_PAINT:
       if (OnPaint) {
-        PAINTSTRUCT paint;
-        const HDC dc = BeginPaint(handle_, &paint);
-        try {
-          TCanvas canvas(dc);
-          OnPaint(canvas);
-        } catch (...) {
-          EndPaint(handle_, &paint);
-          throw;
-        }
-        EndPaint(handle_, &paint);
+        const TPaintScope paint(handle_);
+        TCanvas canvas(paint.DC());
+        OnPaint(canvas);
         return 0;
       }
       break;
