@@ -35,7 +35,6 @@ BITMAP Describe(HBITMAP handle) {
 
 int TBitmap::Width() const { return Describe(handle_).bmWidth; }
 int TBitmap::Height() const { return Describe(handle_).bmHeight; }
-int TBitmap::BitsPerPixel() const { return Describe(handle_).bmBitsPixel; }
 
 COLORREF TBitmap::BottomLeftColor() const {
   if (!handle_) return 0;

@@ -24,7 +24,6 @@ public:
   HBITMAP Handle() const noexcept { return handle_; }
   int Width() const;
   int Height() const;
-  int BitsPerPixel() const;
   // The colour of the bottom-left pixel, which marks the transparent parts of the control pictures.
   COLORREF BottomLeftColor() const;
   // A copy in which every pixel of colour `from` has colour `to`.

@@ -29,7 +29,6 @@ public:
   int DrawText(const std::string& text, RECT& rect, UINT flags);
   SIZE TextExtent(const std::string& text);
   int TextWidth(const std::string& text) { return TextExtent(text).cx; }
-  int TextHeight(const std::string& text) { return TextExtent(text).cy; }
   void DrawEdge(RECT rect, UINT edge, UINT flags);
   void Draw(int x, int y, const TBitmap& bitmap);
 

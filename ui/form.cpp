@@ -157,12 +157,6 @@ void TForm::Hide() {
   if (handle_) ShowWindow(handle_, SW_HIDE);
 }
 
-void TForm::BringToFront() {
-  if (!handle_) return;
-  SetWindowPos(handle_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-  SetForegroundWindow(handle_);
-}
-
 void TForm::Invalidate() {
   if (handle_) InvalidateRect(handle_, nullptr, TRUE);
 }

@@ -57,7 +57,6 @@ public:
   bool Visible() const;
   void Show();
   void Hide();
-  void BringToFront();
   void Invalidate();
   void Update();
 
