@@ -31,23 +31,11 @@ void TNewGauge::SetProgress(int32_t value) {
   if (values_.SetProgress(value)) Invalidate();
 }
 
-void TNewGauge::SetShowText(bool value) {
-  if (value == showText_) return;
-  showText_ = value;
-  Invalidate();
-}
+void TNewGauge::SetShowText(bool value) { SetDrawnProperty(showText_, value); }
 
-void TNewGauge::SetForeColor(TColor value) {
-  if (value == foreColor_) return;
-  foreColor_ = value;
-  Invalidate();
-}
+void TNewGauge::SetForeColor(TColor value) { SetDrawnProperty(foreColor_, value); }
 
-void TNewGauge::SetBackColor(TColor value) {
-  if (value == backColor_) return;
-  backColor_ = value;
-  Invalidate();
-}
+void TNewGauge::SetBackColor(TColor value) { SetDrawnProperty(backColor_, value); }
 
 void TNewGauge::Paint(HDC dc) {
   RECT client = ClientRect();

@@ -7,23 +7,11 @@
 TNewPathLabel::TNewPathLabel(TWinParent& parent, const std::string& name, Bounds bounds)
     : TControl(parent, name, OwnClass("OmbrelPathLabel", false), WS_VISIBLE, 0, bounds) {}
 
-void TNewPathLabel::SetAlignment(TAlignment alignment) {
-  if (alignment == alignment_) return;
-  alignment_ = alignment;
-  Invalidate();
-}
+void TNewPathLabel::SetAlignment(TAlignment alignment) { SetDrawnProperty(alignment_, alignment); }
 
-void TNewPathLabel::SetWordWrap(bool wordWrap) {
-  if (wordWrap == wordWrap_) return;
-  wordWrap_ = wordWrap;
-  Invalidate();
-}
+void TNewPathLabel::SetWordWrap(bool wordWrap) { SetDrawnProperty(wordWrap_, wordWrap); }
 
-void TNewPathLabel::SetTransparent(bool transparent) {
-  if (transparent == transparent_) return;
-  transparent_ = transparent;
-  Invalidate();
-}
+void TNewPathLabel::SetTransparent(bool transparent) { SetDrawnProperty(transparent_, transparent); }
 
 void TNewPathLabel::Paint(HDC dc) {
   TCanvas canvas(dc);

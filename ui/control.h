@@ -78,6 +78,13 @@ protected:
   // One message of the control's window; the base passes it to the class's own procedure.
   virtual LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT DefaultHandler(UINT message, WPARAM wParam, LPARAM lParam);
+  // Stores a property that the control's drawing shows, repainting when it changed.
+  template <typename T>
+  void SetDrawnProperty(T& field, const T& value) {
+    if (field == value) return;
+    field = value;
+    Invalidate();
+  }
   // The brush for the control's background when it has a colour of its own (edits, lists).
   HBRUSH BackgroundBrush(HDC dc);
 

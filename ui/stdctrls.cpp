@@ -19,6 +19,14 @@ std::string ItemText(HWND window, UINT lengthMessage, UINT textMessage, int inde
   return text;
 }
 
+// Adds an item with its data to a list (LB_ADDSTRING, LB_SETITEMDATA) or combo box (CB_...).
+int AddItem(HWND window, UINT addMessage, UINT dataMessage, const std::string& text, intptr_t data) {
+  const auto index = static_cast<int>(SendMessageA(window, addMessage, 0, reinterpret_cast<LPARAM>(text.c_str())));
+  if (index < 0) throw EOutOfMemory();
+  SendMessageA(window, dataMessage, static_cast<WPARAM>(index), static_cast<LPARAM>(data));
+  return index;
+}
+
 void DrawPlainItem(TOwnerDrawState& state, const std::string& text) {
   state.canvas.FillRect(state.rect, state.selected ? clHighlight : clWindow);
   state.canvas.SetTextColor(state.selected ? clHighlightText : clWindowText);
@@ -100,10 +108,7 @@ intptr_t TListBox::ItemData(int index) const {
 }
 
 int TListBox::Add(const std::string& text, intptr_t data) {
-  const auto index = static_cast<int>(SendMessageA(Handle(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str())));
-  if (index < 0) throw EOutOfMemory();
-  SendMessageA(Handle(), LB_SETITEMDATA, static_cast<WPARAM>(index), static_cast<LPARAM>(data));
-  return index;
+  return AddItem(Handle(), LB_ADDSTRING, LB_SETITEMDATA, text, data);
 }
 
 void TListBox::Clear() { SendMessageA(Handle(), LB_RESETCONTENT, 0, 0); }
@@ -182,10 +187,7 @@ intptr_t TComboBox::ItemData(int index) const {
 }
 
 int TComboBox::Add(const std::string& text, intptr_t data) {
-  const auto index = static_cast<int>(SendMessageA(Handle(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str())));
-  if (index < 0) throw EOutOfMemory();
-  SendMessageA(Handle(), CB_SETITEMDATA, static_cast<WPARAM>(index), static_cast<LPARAM>(data));
-  return index;
+  return AddItem(Handle(), CB_ADDSTRING, CB_SETITEMDATA, text, data);
 }
 
 void TComboBox::Clear() { SendMessageA(Handle(), CB_RESETCONTENT, 0, 0); }
