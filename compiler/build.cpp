@@ -15,9 +15,9 @@
 #include "compiler/pe_version.h"
 #include "compiler/spool.h"
 #include "compiler/whole_compress.h"
-#include "compiler/writer/file_data_writer.h"
 #include "compiler/writer/setup_writer.h"
 #include "compiler/writer/zlib_compressor.h"
+#include "formats/slices/slice_writer.h"
 
 namespace fs = std::filesystem;
 
@@ -209,7 +209,7 @@ void Rename(const fs::path& from, const fs::path& to) {
 void RemoveStaleSlices(const fs::path& outputDir, int sliceCount) {
   for (int n = sliceCount + 1;; ++n) {
     std::error_code error;
-    if (!fs::remove(outputDir / ("SETUP." + std::to_string(n)), error)) break;
+    if (!fs::remove(outputDir / SliceFileName(n), error)) break;
   }
 }
 
@@ -315,12 +315,12 @@ BuildResult BuildSetup(const Manifest& manifest, const BuildOptions& options) {
   // The slices first: a complete SETUP.0 under its name means that its slices are in place.
   RemoveStaleSlices(options.OutputDir, sliceCount);
   for (int n = 1; n <= sliceCount; ++n) {
-    const std::string name = "SETUP." + std::to_string(n);
+    const std::string name = SliceFileName(n);
     Rename(work.Path() / name, options.OutputDir / name);
   }
   Rename(work.Path() / "SETUP.0", options.OutputDir / "SETUP.0");
   result.Outputs.push_back(options.OutputDir / "SETUP.0");
-  for (int n = 1; n <= sliceCount; ++n) result.Outputs.push_back(options.OutputDir / ("SETUP." + std::to_string(n)));
+  for (int n = 1; n <= sliceCount; ++n) result.Outputs.push_back(options.OutputDir / SliceFileName(n));
   result.SliceCount = sliceCount;
   return result;
 }

@@ -1,9 +1,18 @@
-// Writes small valid inputs for the fuzz targets into <corpus>/setupdata and <corpus>/block.
+// Writes small inputs for the fuzz targets into <corpus>/setupdata, <corpus>/block and
+// <corpus>/slices.
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "compiler/writer/block_writer.h"
 #include "compiler/writer/setup_writer.h"
+#include "compiler/writer/zlib_compressor.h"
+#include "formats/slices/slice_writer.h"
+#include "tests/fuzz/slices_fuzz_input.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -29,6 +38,67 @@ SetupData Small(bool withEntries) {
   return data;
 }
 
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+SlicesFuzzInput InputFor(const StoredFileData& stored, uint8_t flags) {
+  SlicesFuzzInput input;
+  input.Flags = flags;
+  input.FirstDisk = static_cast<int8_t>(stored.Location.FirstDisk);
+  input.LastDisk = static_cast<int8_t>(stored.Location.LastDisk);
+  input.StartOffset = stored.Location.StartOffset;
+  input.PackedSize = stored.PackedSize;
+  input.FileSize = stored.FileSize;
+  input.DataChecksum = stored.DataChecksum;
+  return input;
+}
+
+// One file through slices of diskSize bytes (at most three), as a fuzz_slices input; damageAt,
+// when not npos, flips that byte of the slices' bytes as laid out in the input.
+std::string SliceSeed(const std::string& contents, int level, uint32_t diskSize, size_t damageAt = std::string::npos) {
+  const fs::path dir = fs::temp_directory_path() / "ob-fuzz-seeds-slices";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  auto writer = FileDataWriter::Slices(dir.string(), diskSize);
+  const StoredFileData stored = writer.AddFile(contents, level);
+  writer.Finish();
+  std::string slices[3];
+  for (int n = 1; n <= writer.SliceCount() && n <= 3; ++n) slices[n - 1] = ReadFile(dir / SliceFileName(n));
+  fs::remove_all(dir);
+  SlicesFuzzInput input = InputFor(stored, SlicesFuzzInput::WriteOut);
+  for (int i = 0; i < 3; ++i) input.Slices[i] = slices[i];
+  std::string seed = input.Encode();
+  if (damageAt != std::string::npos) seed[SlicesFuzzInput::RecordSize + damageAt] ^= 0x55;
+  return seed;
+}
+
+// The second of two files in the single-file layout behind a few bytes of stand-in setup data.
+std::string SingleFileSeed() {
+  const fs::path dir = fs::temp_directory_path() / "ob-fuzz-seeds-single";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  auto data = FileDataWriter::SingleFile((dir / "data").string());
+  data.AddFile("first", 9);
+  const StoredFileData stored = data.AddFile("second file, second file, second file", 9);
+  data.Finish();
+  const SingleFileOffsets offsets = WriteSingleFile((dir / "single").string(), "MZ", "setup", (dir / "data").string());
+  const std::string single = ReadFile(dir / "single");
+  fs::remove_all(dir);
+  SlicesFuzzInput input = InputFor(stored, SlicesFuzzInput::SingleFile);
+  input.FilesOffsetLess1 = static_cast<uint8_t>(offsets.FilesOffset - 1);
+  input.Slices[0] = single;
+  return input.Encode();
+}
+
+// Text that compresses, long enough for its stream to cross two slice boundaries.
+std::string Lines() {
+  std::string text;
+  for (int i = 0; i < 300; ++i) text += "line " + std::to_string(i * 7) + "\n";
+  return text;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -45,5 +115,14 @@ int main(int argc, char** argv) {
   WriteBytesToFile(corpus + "/block/stored-empty", MakeBlock("", stored));
   WriteBytesToFile(corpus + "/block/packed", MakeBlock("hello hello hello hello", packed));
   WriteBytesToFile(corpus + "/block/two", MakeBlock("first", packed) + MakeBlock("second", stored));
+
+  fs::create_directories(corpus + "/slices");
+  const std::string lines = Lines();
+  const auto thirdOf = static_cast<uint32_t>(SliceHeaderSize + (FileDataHeaderSize + ZlibCompress(lines, 9).size()) / 3 + 1);
+  WriteBytesToFile(corpus + "/slices/spanning", SliceSeed(lines, 9, thirdOf));
+  WriteBytesToFile(corpus + "/slices/spanning-stored", SliceSeed(std::string(250, 'x'), 0, 110));
+  WriteBytesToFile(corpus + "/slices/damaged", SliceSeed(lines, 9, thirdOf, thirdOf + 40));
+  WriteBytesToFile(corpus + "/slices/empty-file", SliceSeed("", 9, 0));
+  WriteBytesToFile(corpus + "/slices/single-file", SingleFileSeed());
   return 0;
 }

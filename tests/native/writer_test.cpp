@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <random>
-
-#include "compiler/writer/file_data_writer.h"
 #include "compiler/writer/setup_writer.h"
 #include "compiler/writer/zlib_compressor.h"
+#include "formats/slices/slice_writer.h"
 #include "startup/block.h"
 #include "startup/setupdata.h"
 #include "startup/winversion.h"
@@ -20,13 +18,6 @@ std::string Inflate(const std::string& stream, size_t size) {
   uint32_t checksum = 0;
   EXPECT_TRUE(InflateData(const_cast<char*>(stream.data()), static_cast<int32_t>(stream.size()), false,
                           out.data(), static_cast<int32_t>(size), false, checksum));
-  return out;
-}
-
-std::string Incompressible(size_t size, unsigned seed) {
-  std::mt19937 random(seed);
-  std::string out(size, '\0');
-  for (char& c : out) c = static_cast<char>(random());
   return out;
 }
 

@@ -1,4 +1,4 @@
-#include "compiler/writer/file_data_writer.h"
+#include "formats/slices/slice_writer.h"
 
 #include <algorithm>
 #include <limits>
@@ -11,9 +11,6 @@
 #include "compiler/writer/zlib_compressor.h"
 
 namespace {
-
-constexpr char SliceSignature[8] = {'o', 'd', 's', 'k', 'a', '3', '2', 0x1A};
-constexpr char FileDataSignature[4] = {'z', 'l', 'b', 0x1A};
 
 void WriteOrThrow(std::FILE* file, const void* data, size_t size) {
   if (size > 0 && std::fwrite(data, 1, size, file) != size)
@@ -59,13 +56,13 @@ FileDataWriter::~FileDataWriter() {
 void FileDataWriter::StartSlice() {
   ++sliceNumber_;
   const std::string path =
-      singlePath_.empty() ? directory_ + "/SETUP." + std::to_string(sliceNumber_) : singlePath_;
+      singlePath_.empty() ? directory_ + "/" + SliceFileName(sliceNumber_) : singlePath_;
   file_ = std::fopen(path.c_str(), "wb");
   if (!file_) throw std::runtime_error("cannot create " + path);
   written_ = 0;
   if (singlePath_.empty()) {
     ByteWriter header;
-    header.Bytes(std::string_view(SliceSignature, sizeof SliceSignature));
+    header.Bytes(SliceSignature);
     header.U32(0);  // total size, set when the slice is closed
     WriteOrThrow(file_, header.Data().data(), header.Data().size());
     written_ = SliceHeaderSize;
@@ -114,7 +111,7 @@ void FileDataWriter::BeginFile() {
   }
   if (written_ > static_cast<uint64_t>(INT32_MAX)) throw std::length_error("start offset beyond 2 GiB");
   current_ = FileLocationRecord{sliceNumber_, sliceNumber_, static_cast<int32_t>(written_)};
-  Put(FileDataSignature, sizeof FileDataSignature);
+  Put(FileDataSignature.data(), FileDataSignature.size());
   inFile_ = true;
   packed_ = 0;
 }

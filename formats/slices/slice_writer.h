@@ -1,9 +1,5 @@
-// The files' compressed data, either in disk slices or in the single-file layout.
-//
-// Slice file SETUP.n: "odska32"+1A, uint32 total size of the slice file, then data. Each file's
-// data is "zlb"+1A followed by its zlib stream; the stream continues at offset 12 of the next
-// slice when a slice is full, but the 4-byte data header is never split. In the single-file
-// layout the data has no slice headers and offsets count from the start of the file data.
+// Writes the files' compressed data, either in disk slices or in the single-file layout
+// (slice_format.h). A file's 4-byte data header is never split across two slices.
 //
 // Use: BeginFile, Write the compressed bytes in any chunks (for example from a ZlibCompressor's
 // sink), EndFile for the location; Finish when all files are written.
@@ -14,10 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "formats/slices/slice_format.h"
 #include "startup/setupdata.h"
-
-inline constexpr uint32_t SliceHeaderSize = 12;
-inline constexpr uint32_t FileDataHeaderSize = 4;
 
 // What a file entry needs to know about its stored data.
 struct StoredFileData {
