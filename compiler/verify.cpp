@@ -1,9 +1,11 @@
 #include "compiler/verify.h"
 
-#include <cstring>
+#include <algorithm>
 
 #include "common/binfile.h"
 #include "compiler/cp1252.h"
+#include "formats/slices/slice_format.h"
+#include "formats/slices/slice_reader.h"
 #include "startup/block.h"
 #include "startup/winversion.h"
 
@@ -11,120 +13,95 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char SliceSignature[8] = {'o', 'd', 's', 'k', 'a', '3', '2', 0x1A};
-constexpr char FileDataSignature[4] = {'z', 'l', 'b', 0x1A};
-constexpr uint32_t SliceHeaderBytes = 12;
-
 struct Fault : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-std::string SliceName(int disk) { return "SETUP." + std::to_string(disk); }
-
-// The file data as the installer reads it: one slice open at a time, the next one opened when
-// a file's data runs past the end of the current one.
-class DataSource {
+// The installer's side of reading file data, for checking: the slices lie beside the setup data,
+// a missing one is a fault, nothing is shown, and the compressed bytes read are counted.
+class VerifyHost : public FileDataHost {
 public:
-  explicit DataSource(const SetupLocation& location, uint64_t filesOffset)
-      : location_(location), filesOffset_(filesOffset) {}
+  explicit VerifyHost(fs::path sliceDir) : sliceDir_(std::move(sliceDir)) {}
 
-  void Open(int disk) {
-    disk_ = disk;
-    if (location_.SingleFile) {
-      if (!file_.IsOpen()) file_.Open(location_.DataFile.string(), BinaryFile::Mode::ReadShared);
-      return;
-    }
-    const fs::path path = location_.SliceDir() / SliceName(disk);
+  std::string FindSliceFile(int32_t disk) override {
+    const fs::path path = sliceDir_ / SliceFileName(disk);
     std::error_code error;
-    if (!fs::is_regular_file(path, error)) throw Fault(SliceName(disk) + " is missing");
-    file_.Open(path.string(), BinaryFile::Mode::ReadShared);
-    char header[SliceHeaderBytes];
-    if (file_.Read(header, sizeof header) != sizeof header || std::memcmp(header, SliceSignature, 8) != 0)
-      throw Fault(SliceName(disk) + ": no slice signature");
-    const auto* p = reinterpret_cast<const uint8_t*>(header + 8);
-    const uint32_t total = p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
-    if (total != file_.Size())
-      throw Fault(SliceName(disk) + ": its header gives " + std::to_string(total) + " bytes, the file has " +
-                  std::to_string(file_.Size()));
-    if (disk > highestDisk_) highestDisk_ = disk;
+    if (!fs::is_regular_file(path, error)) throw Fault(SliceFileName(disk) + " is missing");
+    disk_ = disk;
+    highestDisk_ = std::max(highestDisk_, disk);
+    return path.string();
   }
+  void DataRead(uint32_t count) override { bytesRead_ += count; }
+  int64_t ProgressMark() override { return 0; }
+  void RestoreProgress(int64_t) override {}
 
-  // Position of the file data at a location's offset.
-  void Seek(int32_t offset) { file_.Seek(filesOffset_ + static_cast<uint64_t>(offset)); }
-
-  uint32_t Read(uint8_t* buffer, uint32_t count, int lastDisk) {
-    uint32_t done = 0;
-    while (done < count) {
-      const uint32_t got = file_.Read(buffer + done, count - done);
-      done += got;
-      if (done == count) break;
-      if (location_.SingleFile) throw Fault("the data runs past the end of the file");
-      if (disk_ >= lastDisk) throw Fault("the data runs past the end of " + SliceName(disk_) + ", its last slice");
-      Open(disk_ + 1);
-    }
-    return done;
-  }
-
-  int Disk() const { return disk_; }
-  uint64_t Offset() const { return file_.Position() - filesOffset_; }
-  uint64_t Size() const { return file_.Size(); }
-  int HighestDisk() const { return highestDisk_; }
+  int32_t Disk() const { return disk_; }  // the slice found last: the one being read
+  int32_t HighestDisk() const { return highestDisk_; }
+  int64_t BytesRead() const { return bytesRead_; }
 
 private:
-  const SetupLocation& location_;
-  uint64_t filesOffset_;
-  BinaryFile file_;
-  int disk_ = 0;
-  int highestDisk_ = 0;
+  fs::path sliceDir_;
+  int32_t disk_ = 0;
+  int32_t highestDisk_ = 0;
+  int64_t bytesRead_ = 0;
 };
 
-struct Extraction {
-  DataSource* Source;
-  int LastDisk;
-  int64_t BytesLeft;
-  uint32_t ExpectedSize;
-  uint64_t Written = 0;
+// Where the data read so far ends; Offset counts as a location's StartOffset does.
+struct DataEnd {
+  int32_t Disk = 1;
+  uint64_t Offset = 0;
+  uint64_t FileSize = 0;  // of the slice (or single file) it ends in
 };
 
-uint32_t ReadPacked(void* buffer, uint32_t capacity, void* context) {
-  auto& x = *static_cast<Extraction*>(context);
-  const auto count = static_cast<uint32_t>(std::min<int64_t>(capacity, x.BytesLeft));
-  x.Source->Read(static_cast<uint8_t*>(buffer), count, x.LastDisk);
-  x.BytesLeft -= count;
-  return count;
+// The file data as the installer reads it: the source is opened afresh for each file.
+struct DataReader {
+  const SetupLocation& Location;
+  int32_t FilesOffset;  // single file: where its file data starts; 0 for slices
+  VerifyHost Host;
+  SourceFile Source;
+
+  void Open(int32_t disk) {
+    Source.Open(Location.SingleFile ? Location.DataFile.string() : Host.FindSliceFile(disk));
+  }
+  DataEnd End() const {
+    return {Location.SingleFile ? 1 : Host.Disk(), Source.File.Position() - static_cast<uint32_t>(FilesOffset),
+            Source.File.Size()};
+  }
+};
+
+// A fault in the words of a tool: the reader's reason, not the installer's message.
+std::string Describe(const std::exception& error) {
+  if (const auto* corrupted = dynamic_cast<const ESourceCorrupted*>(&error)) return corrupted->Reason();
+  if (const auto* zlib = dynamic_cast<const EZlibInternalError*>(&error); zlib && zlib->Code() == -5)
+    return "the compressed data ends before its stream does";
+  return error.what();
 }
 
-uint32_t WritePlain(const void*, uint32_t count, void* context) {
-  auto& x = *static_cast<Extraction*>(context);
-  if (x.Written + count > x.ExpectedSize) throw Fault("decompresses to more than its file_size " + std::to_string(x.ExpectedSize));
-  x.Written += count;
-  return count;
+// Whether data at this location starts where the previous data ends: right after it, or at the
+// start of the next slice when the previous one had no room left for a data header.
+bool Follows(const FileLocationRecord& l, const DataEnd& end, bool single) {
+  if (l.FirstDisk == end.Disk && l.StartOffset >= 0 && static_cast<uint64_t>(l.StartOffset) == end.Offset) return true;
+  return !single && l.FirstDisk == end.Disk + 1 && l.StartOffset == static_cast<int32_t>(SliceHeaderSize) &&
+         end.Offset + FileDataHeaderSize > end.FileSize;
 }
 
-void CheckFile(DataSource& source, const FileRecord& file, const FileLocationRecord& location, bool single) {
+// Extracts one file as the installer does, without writing it, and checks what the installer
+// takes on trust: a possible location, the whole packed size used, the data ending in the slice
+// its location names. Returns where the data ends.
+DataEnd CheckFile(DataReader& reader, const FileRecord& file, const FileLocationRecord& location) {
   if (location.StartOffset < 0 || location.FirstDisk < 1 || location.LastDisk < location.FirstDisk)
     throw Fault("impossible location");
-  if (single && (location.FirstDisk != 1 || location.LastDisk != 1)) throw Fault("a single file has only disk 1");
-  if (source.Disk() != location.FirstDisk) source.Open(location.FirstDisk);
-  source.Seek(location.StartOffset);
-  uint8_t marker[4];
-  if (source.Read(marker, 4, location.FirstDisk) != 4 || std::memcmp(marker, FileDataSignature, 4) != 0)
-    throw Fault("no file data signature at offset " + std::to_string(location.StartOffset));
-  Extraction x{&source, location.LastDisk, file.PackedSize, file.FileSize};
-  uint32_t checksum = 0;
-  try {
-    if (!InflateStream(ReadPacked, WritePlain, &x, checksum)) throw Fault("the decompressed data was refused");
-  } catch (const EZlibDataError&) {
-    throw Fault("damaged compressed data");
-  } catch (const EZlibInternalError& error) {
-    throw Fault(error.Code() == -5 ? "the compressed data ends before its stream does" : error.Message());
-  }
-  if (x.Written != file.FileSize)
-    throw Fault("decompresses to " + std::to_string(x.Written) + " bytes, file_size is " + std::to_string(file.FileSize));
-  if (checksum != file.DataChecksum) throw Fault("Adler-32 of the data differs from data_checksum");
-  if (x.BytesLeft != 0) throw Fault("the compressed stream ends " + std::to_string(x.BytesLeft) + " bytes before packed_size");
-  if (source.Disk() != location.LastDisk)
-    throw Fault("ends in " + SliceName(source.Disk()) + ", its location says " + SliceName(location.LastDisk));
+  if (reader.Location.SingleFile && (location.FirstDisk != 1 || location.LastDisk != 1))
+    throw Fault("a single file has only disk 1");
+  reader.Open(location.FirstDisk);
+  const int64_t readBefore = reader.Host.BytesRead();
+  ExtractFileData(file, location, reader.FilesOffset, reader.Source, nullptr, reader.Host);
+  const int64_t left = file.PackedSize - (reader.Host.BytesRead() - readBefore);
+  if (left != 0) throw Fault("the compressed stream ends " + std::to_string(left) + " bytes before packed_size");
+  const DataEnd end = reader.End();
+  if (end.Disk != location.LastDisk)
+    throw Fault("ends in " + SliceFileName(end.Disk) + ", its location says " + SliceFileName(location.LastDisk));
+  return end;
 }
 
 std::string FileName(size_t i, const FileRecord& file) {
@@ -176,56 +153,50 @@ VerifyReport VerifySetup(const SetupLocation& location) {
     report.Faults.push_back("the file data offset " + std::to_string(filesOffset) + " is not where the setup data ends (" +
                             std::to_string(setup.DataEnd) + ")");
 
-  const auto& files = setup.Data.Entries.Files;
-  const auto& locations = setup.Data.Entries.FileLocations;
-  DataSource source(location, filesOffset);
-  // Where the data of the next file must begin: right after the previous one.
-  int expectedDisk = 1;
-  uint64_t expectedOffset = location.SingleFile ? 0 : SliceHeaderBytes;
-  bool sound = true;
-  try {
-    source.Open(1);
-  } catch (const std::exception& error) {
-    report.Faults.push_back(error.what());
+  // The engine takes a files offset of 0 for slices and reads it as a signed 32-bit number.
+  if (location.SingleFile && (filesOffset == 0 || filesOffset > INT32_MAX)) {
+    report.Faults.push_back("setup cannot read file data at offset " + std::to_string(filesOffset));
     return report;
   }
+
+  const auto& files = setup.Data.Entries.Files;
+  const auto& locations = setup.Data.Entries.FileLocations;
+  DataReader reader{location, static_cast<int32_t>(filesOffset), VerifyHost(location.SliceDir()), SourceFile()};
+  DataEnd end;  // where the data of the next file must begin
+  try {
+    reader.Open(1);
+    if (!location.SingleFile) ReadSliceHeader(reader.Source.File, 1);
+    end = DataEnd{1, location.SingleFile ? 0 : SliceHeaderSize, reader.Source.File.Size()};
+  } catch (const std::exception& error) {
+    report.Faults.push_back(Describe(error));
+    return report;
+  }
+  bool sound = true;
   for (size_t i = 0; i < files.size(); ++i) {
     const auto& l = locations[i];
     try {
-      const bool continues = l.FirstDisk == expectedDisk && static_cast<uint64_t>(l.StartOffset) == expectedOffset;
-      const bool nextSlice = !location.SingleFile && l.FirstDisk == expectedDisk + 1 && l.StartOffset == SliceHeaderBytes &&
-                             expectedOffset + 4 > source.Size() && source.Disk() == expectedDisk;
-      if (sound && !continues && !nextSlice)
-        throw Fault("starts at " + SliceName(l.FirstDisk) + " offset " + std::to_string(l.StartOffset) +
-                    ", the previous data ends at " + SliceName(expectedDisk) + " offset " + std::to_string(expectedOffset));
-      CheckFile(source, files[i], l, location.SingleFile);
-      expectedDisk = source.Disk();
-      expectedOffset = source.Offset();
+      if (sound && !Follows(l, end, location.SingleFile))
+        throw Fault("starts at " + SliceFileName(l.FirstDisk) + " offset " + std::to_string(l.StartOffset) +
+                    ", the previous data ends at " + SliceFileName(end.Disk) + " offset " + std::to_string(end.Offset));
+      end = CheckFile(reader, files[i], l);
       sound = true;
       ++report.FilesChecked;
       report.BytesChecked += files[i].FileSize;
     } catch (const std::exception& error) {
-      report.Faults.push_back(FileName(i, files[i]) + ": " + error.what());
+      report.Faults.push_back(FileName(i, files[i]) + ": " + Describe(error));
       sound = false;  // the next file's start cannot be predicted
     }
   }
-  if (sound) {
-    try {
-      if (source.Disk() != expectedDisk) source.Open(expectedDisk);
-      if (expectedOffset + filesOffset != source.Size())
-        report.Faults.push_back((location.SingleFile ? location.DataFile.filename().string() : SliceName(expectedDisk)) +
-                                ": " + std::to_string(source.Size() - filesOffset - expectedOffset) +
-                                " bytes after the last file's data");
-    } catch (const std::exception& error) {
-      report.Faults.push_back(error.what());
-    }
-  }
-  report.SliceCount = location.SingleFile ? 0 : source.HighestDisk();
+  if (sound && end.Offset + filesOffset != end.FileSize)
+    report.Faults.push_back((location.SingleFile ? location.DataFile.filename().string() : SliceFileName(end.Disk)) +
+                            ": " + std::to_string(end.FileSize - filesOffset - end.Offset) +
+                            " bytes after the last file's data");
+  report.SliceCount = location.SingleFile ? 0 : reader.Host.HighestDisk();
   if (!location.SingleFile) {
     std::error_code error;
-    const int next = source.HighestDisk() + 1;
-    if (fs::exists(location.SliceDir() / SliceName(next), error))
-      report.Faults.push_back(SliceName(next) + " exists, but no file's data reaches it");
+    const int next = report.SliceCount + 1;
+    if (fs::exists(location.SliceDir() / SliceFileName(next), error))
+      report.Faults.push_back(SliceFileName(next) + " exists, but no file's data reaches it");
   }
   return report;
 }

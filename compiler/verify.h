@@ -1,6 +1,6 @@
 // Checks a built setup the way the installer reads it: the setup data through the engine's
-// loader, then every file's compressed data across the slices, its size and its Adler-32, and
-// that the data fills the slices without gaps.
+// loader, then every file's compressed data across the slices through the engine's slice reader
+// (size and Adler-32 included), and that the data fills the slices without gaps.
 #pragma once
 
 #include <cstdint>

@@ -1,16 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include "common/errors.h"
 #include "compiler/file_time.h"
 #include "compiler/setup_reader.h"
 #include "compiler/verify.h"
+#include "formats/slices/slice_format.h"
 #include "startup/winversion.h"
 #include "tests/native/compiler_test_support.h"
+#include "tests/native/format_fixtures.h"
 
 namespace fs = std::filesystem;
 
@@ -339,6 +343,53 @@ dest_dir = "{app}"
   std::string bytes = CompilerScratch::Read(slice2);
   std::ofstream(slice2, std::ios::binary) << bytes.substr(0, bytes.size() - 1);
   EXPECT_FALSE(VerifySetup(LocateSetup(dir, 0, std::nullopt)).Faults.empty());
+}
+
+// The checks verify makes beyond reading each file's data, each naming the slice at fault.
+TEST(Build, VerifyNamesTheSliceAtFault) {
+  CompilerScratch scratch;
+  scratch.Write("a.bin", NoiseBytes(700, 1));
+  scratch.Write("b.bin", NoiseBytes(300, 2));
+  const std::string manifest =
+      "[setup]\napp_title = \"V\"\n[output]\ndisk_size = 200\n[[files]]\nsource = \"*.bin\"\ndest_dir = \"{app}\"\n";
+  struct Case {
+    const char* name;
+    std::function<std::string(const fs::path& dir, int last)> damage;  // returns the fault expected
+  } cases[] = {
+      {"a slice is missing",
+       [](const fs::path& dir, int) {
+         fs::remove(dir / "SETUP.2");
+         return std::string("SETUP.2 is missing");
+       }},
+      {"a slice is one byte short",
+       [](const fs::path& dir, int) {
+         fs::resize_file(dir / "SETUP.2", 199);
+         return std::string("SETUP.2: the slice header gives 200 bytes, the file has 199");
+       }},
+      {"bytes after the last file's data",
+       [](const fs::path& dir, int last) {
+         const fs::path slice = dir / SliceFileName(last);
+         std::string bytes = CompilerScratch::Read(slice) + "extra";
+         bytes.replace(8, 4, Le32(static_cast<uint32_t>(bytes.size())));
+         std::ofstream(slice, std::ios::binary) << bytes;
+         return SliceFileName(last) + ": 5 bytes after the last file's data";
+       }},
+      {"a further slice that no data reaches",
+       [](const fs::path& dir, int last) {
+         fs::copy_file(dir / "SETUP.1", dir / SliceFileName(last + 1));
+         return SliceFileName(last + 1) + " exists, but no file's data reaches it";
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const BuildResult result = scratch.Build(manifest);
+    ASSERT_GE(result.SliceCount, 3);
+    const std::string expected = c.damage(scratch.Root() / "out", result.SliceCount);
+    const auto faults = VerifySetup(LocateSetup(scratch.Root() / "out", 0, std::nullopt)).Faults;
+    EXPECT_TRUE(std::any_of(faults.begin(), faults.end(),
+                            [&](const std::string& fault) { return fault.find(expected) != std::string::npos; }))
+        << "expected: " << expected << "\nfirst fault: " << (faults.empty() ? "none" : faults.front());
+  }
 }
 
 TEST(Build, SingleFileHoldsTheSetupDataThenTheFileData) {
