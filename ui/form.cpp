@@ -173,7 +173,7 @@ bool TForm::CloseQuery() {
 
 void TForm::Close() {
   if (modal_) {
-    if (CloseQuery()) modalResult_ = mrCancel;
+    modalResult_ = mrCancel;  // ShowModal asks the close query
     return;
   }
   if (!CloseQuery()) return;
@@ -194,7 +194,10 @@ int TForm::ShowModal() {
     Show();
     while (modalResult_ == mrNone) {
       Application.HandleMessage();
-      if (Application.Terminated()) modalResult_ = mrCancel;
+      if (Application.Terminated())
+        modalResult_ = mrCancel;
+      else if (modalResult_ != mrNone && !CloseQuery())
+        modalResult_ = mrNone;
     }
   } catch (...) {
     modal_ = false;
@@ -226,6 +229,24 @@ void TForm::Activated(bool active) {
     SetFocus(handle_);
   }
   if (OnActivate) OnActivate();
+}
+
+// The dialog manager's focus moves (WM_NEXTDLGCTL): to the given control when lParam is set, else
+// to the next or previous tab stop. A label's mnemonic arrives as a move to the label followed by
+// a move onwards, which goes to the label's focus control when it has one.
+void TForm::MoveDialogFocus(WPARAM wParam, LPARAM lParam) {
+  const HWND focus = GetFocus();
+  HWND target = nullptr;
+  if (LOWORD(lParam)) {
+    target = reinterpret_cast<HWND>(wParam);
+  } else if (auto* label = dynamic_cast<TLabel*>(TControl::FromHandle(focus)); label && label->FocusControl()) {
+    target = label->FocusControl()->Handle();
+  } else {
+    target = GetNextDlgTabItem(handle_, focus && IsChild(handle_, focus) ? focus : nullptr, wParam != 0);
+  }
+  if (!target) return;
+  SetFocus(target);
+  if (SendMessageA(target, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageA(target, EM_SETSEL, 0, -1);
 }
 
 void TForm::PressButton(TButton* button) {
@@ -262,6 +283,9 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
       }
       break;
+    case WM_NEXTDLGCTL:
+      MoveDialogFocus(wParam, lParam);
+      return 0;
     case DM_GETDEFID:
       if (Usable(defaultButton_)) return MAKELONG(defaultButton_->ControlId(), DC_HASDEFID);
       return 0;

@@ -5,7 +5,8 @@
 // Events are assigned as the forms' definitions name them (OnShow = FormShow, ...). Closing runs
 // OnCloseQuery, then OnClose, then hides the form; closing the application's main form ends the
 // application. Enter presses the default button and Escape the cancel button; Tab moves through
-// the controls. No exception leaves the window procedure: it goes to Application.HandleException.
+// the controls, and a label's mnemonic to its focus control. No exception leaves the window
+// procedure: it goes to Application.HandleException.
 #pragma once
 
 #include <windows.h>
@@ -60,11 +61,14 @@ public:
   void Invalidate();
   void Update();
 
-  // Asks OnCloseQuery, then closes (see above). A modal form gets the modal result mrCancel.
+  // Asks OnCloseQuery, then closes (see above). A modal form gets the modal result mrCancel,
+  // which ShowModal puts to OnCloseQuery.
   void Close();
   bool CloseQuery();
   // Shows the form modally: every other window of the program is disabled until the form has a
-  // modal result (a button with one was pressed, or the form was closed); returns that result.
+  // modal result (a button with one was pressed, or the form was closed) that OnCloseQuery
+  // accepts; returns that result. The query reads the result from ModalResult(); a refusal
+  // clears it and the form stays.
   int ShowModal();
   void SetModalResult(int result) noexcept { modalResult_ = result; }
   int ModalResult() const noexcept { return modalResult_; }
@@ -100,6 +104,7 @@ private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   void CreateHandle();
   void Activated(bool active);
+  void MoveDialogFocus(WPARAM wParam, LPARAM lParam);
   void PressButton(TButton* button);
   void RealizeOwnPalette(bool force);
 

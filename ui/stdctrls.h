@@ -15,6 +15,13 @@ class TForm;
 class TLabel : public TControl {
 public:
   TLabel(TWinParent& parent, const std::string& name, Bounds bounds, bool wordWrap = true);
+  // The control that the mnemonic of the caption ("&Pfad:") gives the focus to; without one, the
+  // next control in the tab order gets it.
+  TControl* FocusControl() const noexcept { return focusControl_; }
+  void SetFocusControl(TControl* control) noexcept { focusControl_ = control; }
+
+private:
+  TControl* focusControl_ = nullptr;
 };
 
 class TEdit : public TControl {

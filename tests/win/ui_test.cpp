@@ -1,5 +1,5 @@
 // The form library: names readable from outside, notebook pages, the dialog keys of modal forms,
-// control events, and errors raised in event handlers.
+// close queries, label mnemonics, control events, and errors raised in event handlers.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -112,6 +112,45 @@ TEST(FormLibrary, ClosingAModalFormGivesCancelUnlessTheCloseQueryRefuses) {
   EXPECT_EQ(mrCancel, form.ShowModal());
   closer.join();
   EXPECT_EQ(2, queries);
+}
+
+// The close query sees the result a button gave; refusing keeps the form open.
+TEST(FormLibrary, AButtonsModalResultClosesOnlyWhenTheCloseQueryAgrees) {
+  TestForm form;
+  std::vector<int> seen;
+  form.OnCloseQuery = [&form, &seen](bool& canClose) {
+    seen.push_back(form.ModalResult());
+    canClose = seen.size() > 1;
+  };
+  std::thread presser([&form] {
+    for (int i = 0; i < 500 && !IsWindowVisible(form.Handle()); ++i) Sleep(10);
+    e2e::PressKey(form.Edit.Handle(), VK_RETURN);  // refused
+    e2e::PressKey(form.Edit.Handle(), VK_RETURN);  // accepted
+  });
+  EXPECT_EQ(mrOk, form.ShowModal());
+  presser.join();
+  EXPECT_EQ((std::vector<int>{mrOk, mrOk}), seen);
+  EXPECT_EQ(2, form.okClicks);
+}
+
+// Alt with the underlined letter of a label moves the focus to the label's focus control, or
+// without one to the control after the label.
+TEST(FormLibrary, ALabelsMnemonicFocusesItsFocusControlElseTheNextControl) {
+  for (const bool withFocusControl : {true, false}) {
+    SCOPED_TRACE(withFocusControl ? "with focus control" : "without");
+    TForm form(bsDialog);
+    TLabel label(form, "Label", {8, 8, 60, 13}, false);
+    TEdit next(form, "Next", {8, 24, 100, 21});
+    TEdit target(form, "Target", {8, 48, 100, 21});
+    TButton button(form, "Button", {8, 72, 75, 23}, "Knopf");
+    label.SetCaption("&Name:");
+    if (withFocusControl) label.SetFocusControl(&target);
+    form.Show();
+    button.SetFocus();
+    PostMessageA(button.Handle(), WM_SYSCHAR, 'n', LPARAM(1) << 29);
+    Application.ProcessMessages();
+    EXPECT_EQ(NameOf((withFocusControl ? target : next).Handle()), NameOf(GetFocus()));
+  }
 }
 
 TEST(FormLibrary, ControlEventsFireForChangesAndListsKeepTheirData) {
