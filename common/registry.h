@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 
 // Owns an open registry key; closes it on destruction.
@@ -24,6 +25,13 @@ public:
 private:
   HKEY key_ = nullptr;
 };
+
+// The predefined root key that a stored 32-bit handle value (80000002h for HKEY_LOCAL_MACHINE)
+// stands for. The predefined handles are sign-extended values, so a 64-bit build must widen it
+// with its sign.
+inline HKEY RootKeyHandle(uint32_t value) {
+  return reinterpret_cast<HKEY>(static_cast<LONG_PTR>(static_cast<int32_t>(value)));
+}
 
 // True for REG_SZ and REG_EXPAND_SZ values (returned unexpanded). A value shorter than 2
 // bytes gives an empty text. Other types and missing values: false, text untouched.

@@ -1,5 +1,7 @@
 #include "controls/newgauge.h"
 
+#include <commctrl.h>
+
 #include "ui/canvas.h"
 #include "ui/paintscope.h"
 
@@ -99,6 +101,12 @@ LRESULT TNewGauge::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETFONT:
       Invalidate();
       return 0;
+    // The queries of the system's progress bar, so that assistive tools (and other processes)
+    // can read how far the gauge is.
+    case PBM_GETPOS:
+      return values_.Progress;
+    case PBM_GETRANGE:
+      return wParam ? values_.MinValue : values_.MaxValue;
     default:
       return TControl::WndProc(message, wParam, lParam);
   }

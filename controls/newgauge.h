@@ -1,6 +1,7 @@
 // TNewGauge: the horizontal progress bar of the progress window. A sunken frame holding a bar that
 // fills from the left in ForeColor over BackColor, with the percentage in the middle drawn in the
-// opposite colours, so that it stays readable where the bar passes under it.
+// opposite colours, so that it stays readable where the bar passes under it. Like the system's
+// progress bar it answers PBM_GETPOS and PBM_GETRANGE (without a range structure).
 #pragma once
 
 #include <cstdint>

@@ -93,7 +93,7 @@ bool SelectDisk(int32_t disk, const std::string& fileName, std::string& director
       static_cast<int>(disk), FolderWord()));
   form.PathEdit.SetText(directory);
   if (form.ShowModal() != mrOk) return false;
-  // Made from the text as typed; the close query has checked the trimmed text.
-  directory = DirectoryPart(SlicePathIn(form.PathEdit.Text(), fileName));
+  // The directory the close query found the file in: blanks around the text are no part of it.
+  directory = DirectoryPart(SlicePathIn(TrimBlanksAndControls(form.PathEdit.Text()), fileName));
   return true;
 }

@@ -24,11 +24,22 @@ start_wine_env() {
   # The desktop that wineboot started is not virtual; it only becomes so after a restart.
   /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
   /usr/lib/wine/wineserver -w >/dev/null 2>&1 || true
+  # A wineserver that outlives each program: otherwise it ends a few seconds after the last one and
+  # every program started after that pays about 3 s to start it again with the prefix's services.
+  # OB_WINESERVER_PERSISTENT=0 keeps the old behaviour, to compare.
+  if [ "${OB_WINESERVER_PERSISTENT:-1}" != 0 ]; then
+    /usr/lib/wine/wineserver -p
+    # The session's services and desktop start with the first program and stay with the server:
+    # start them here, away from the output pipes of ctest, which would otherwise wait on them.
+    "$WINE" cmd /c exit >/dev/null 2>&1 </dev/null || true
+  fi
   trap stop_wine_env EXIT
 }
 
 stop_wine_env() {
+  # Ends the programs of this prefix and its (persistent) wineserver.
   [ -n "${WINEPREFIX:-}" ] && /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
+  [ -n "${WINEPREFIX:-}" ] && /usr/lib/wine/wineserver -w >/dev/null 2>&1 || true
   [ -n "${OB_XVFB_PID:-}" ] && kill "$OB_XVFB_PID" >/dev/null 2>&1 || true
   wait "${OB_XVFB_PID:-}" 2>/dev/null || true
   [ -n "${OB_RUN_DIR:-}" ] && rm -rf "$OB_RUN_DIR"

@@ -9,6 +9,7 @@
 #include "common/msgbox.h"
 #include "common/syserror.h"
 #include "install/install.h"
+#include "install/installform.h"
 #include "startup/childform.h"
 #include "startup/constants.h"
 #include "startup/globals.h"
@@ -79,6 +80,7 @@ TMainForm::TMainForm() : TForm(bsSizeable) {
 
 TMainForm::~TMainForm() {
   FormDestroy();
+  FreeInstallForm();
   wizard.reset();
   if (MainForm == this) MainForm = nullptr;
 }

@@ -20,8 +20,6 @@ namespace {
 
 const char* const FontsKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Fonts";
 
-HKEY RootKey(uint32_t extraData) { return reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(extraData)); }
-
 bool RemoveDirHook(const std::string& directory, void* removedDirs) {
   return RemoveDirWaiting(directory, *static_cast<TSimpleStringList*>(removedDirs));
 }
@@ -181,7 +179,7 @@ void LogReplay::RemoveProgmanEntry(const UndoRecord& record) {
 }
 
 void LogReplay::RemoveRegKey(const UndoRecord& record, bool onlyIfEmpty) {
-  const HKEY root = RootKey(record.ExtraData);
+  const HKEY root = RootKeyHandle(record.ExtraData);
   const std::string subKey = record.String(0);
   {
     TRegKey key;
@@ -201,14 +199,14 @@ void LogReplay::RemoveRegKey(const UndoRecord& record, bool onlyIfEmpty) {
 
 void LogReplay::BlankRegValue(const UndoRecord& record) {
   TRegKey key;
-  if (key.Open(RootKey(record.ExtraData), record.String(0), KEY_SET_VALUE) != ERROR_SUCCESS) return;
+  if (key.Open(RootKeyHandle(record.ExtraData), record.String(0), KEY_SET_VALUE) != ERROR_SUCCESS) return;
   const BYTE empty = 0;
   if (RegSetValueExA(key.Get(), record.String(1).c_str(), 0, REG_SZ, &empty, 1) != ERROR_SUCCESS) Fail();
 }
 
 void LogReplay::RemoveRegValue(const UndoRecord& record) {
   TRegKey key;
-  if (key.Open(RootKey(record.ExtraData), record.String(0),
+  if (key.Open(RootKeyHandle(record.ExtraData), record.String(0),
                KEY_QUERY_VALUE | KEY_SET_VALUE | KEY_ENUMERATE_SUB_KEYS) != ERROR_SUCCESS)
     return;
   const std::string valueName = record.String(1);

@@ -69,6 +69,7 @@ void TUndoChanges::AddRecord(uint8_t kind, const void* data, size_t dataSize, ui
   record.Kind = kind;
   record.Data.assign(static_cast<const char*>(data), dataSize);
   records_.push_back(std::move(record));
+  if (OnRecordAdded) OnRecordAdded();
 }
 
 void TUndoChanges::Add(uint8_t kind, const std::vector<std::string>& strings, uint32_t extraData) {
@@ -100,4 +101,74 @@ void TUndoChanges::SaveToFile(const std::string& fileName) const {
   file.Seek(0);
   const std::string header = HeaderImage(*this, count);
   file.WriteExact(header.data(), static_cast<uint32_t>(header.size()));
+}
+
+EUninstallLogDamaged::EUninstallLogDamaged(const std::string& fileName, std::string reason)
+    : Exception(Format("Die Deinstallationsdatei \"%s\" ist beschädigt oder unvollständig.", fileName.c_str())),
+      reason_(std::move(reason)) {}
+
+size_t RequiredStrings(uint8_t kind, uint32_t extraData) {
+  switch (kind) {
+    case ukLaunchProgram: return 3;
+    case ukRemoveTree: return 1;
+    case ukRemoveFile: return (extraData & ffFont) ? 4 : 2;
+    case ukRemoveProgmanEntry: return 2;
+    case ukRemoveIniKey: return 3;
+    case ukRemoveIniSection: return 2;
+    case ukRemoveRegKey: return 1;
+    case ukBlankRegValue: return 2;
+    case ukRemoveRegKeyIfEmpty: return 1;
+    case ukRemoveRegValue: return 2;
+    default: return 0;
+  }
+}
+
+namespace {
+
+uint32_t GetU32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+
+}  // namespace
+
+void TUndoChanges::LoadFromFile(const std::string& fileName) {
+  const auto damaged = [&fileName](const std::string& reason) { return EUninstallLogDamaged(fileName, reason); };
+  BinaryFile file(fileName, BinaryFile::Mode::ReadShared);
+  const uint64_t size = file.Size();
+  if (size < UninstallLogHeaderSize) throw damaged("shorter than its header");
+  uint8_t header[UninstallLogHeaderSize];
+  file.ReadExact(header, sizeof header);
+  if (std::memcmp(header, UninstallLogMagic, sizeof UninstallLogMagic) != 0) throw damaged("no log magic");
+  const uint32_t count = GetU32(header + 8);
+  const size_t nameLength = header[12];
+  if (nameLength > MaxLogAppNameLength) throw damaged("application name longer than its field");
+  const auto* dirStart = reinterpret_cast<const char*>(header + 76);
+  const auto dirLength = static_cast<size_t>(std::find(dirStart, dirStart + MaxLogAppDirLength + 1, '\0') - dirStart);
+  if (dirLength > MaxLogAppDirLength) throw damaged("application directory without its terminator");
+
+  // Records are read one by one, so a count the file cannot hold costs nothing before it shows.
+  std::vector<UndoRecord> records;
+  uint64_t at = UninstallLogHeaderSize;
+  for (uint32_t i = 0; i < count; ++i) {
+    if (size - at < UndoRecordHeadSize) throw damaged(Format("record %u cut short", i + 1));
+    uint8_t head[UndoRecordHeadSize];
+    file.ReadExact(head, sizeof head);
+    UndoRecord record;
+    record.ExtraData = GetU32(head + 8);
+    record.Kind = head[12];
+    const size_t dataSize = head[13] | head[14] << 8;
+    at += UndoRecordHeadSize;
+    if (dataSize > MaxUndoDataSize || size - at < dataSize) throw damaged(Format("record %u cut short", i + 1));
+    record.Data.resize(dataSize);
+    if (dataSize > 0) file.ReadExact(record.Data.data(), static_cast<uint32_t>(dataSize));
+    at += dataSize;
+    const size_t strings = std::count(record.Data.begin(), record.Data.end(), '\0');
+    if (strings < RequiredStrings(record.Kind, record.ExtraData) || (dataSize > 0 && record.Data.back() != '\0'))
+      throw damaged(Format("record %u lacks strings of its kind", i + 1));
+    records.push_back(std::move(record));
+  }
+  if (at != size) throw damaged("data after the last record");
+
+  records_ = std::move(records);
+  AppName.assign(reinterpret_cast<const char*>(header + 13), nameLength);
+  AppDir.assign(dirStart, dirLength);
+  AdminInstall = header[336] != 0;
 }

@@ -5,8 +5,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "common/errors.h"
 
 enum UndoKind : uint8_t {
   ukLaunchProgram = 0,        // program, parameters, working directory; flags rf*
@@ -59,11 +62,28 @@ constexpr char UninstallLogMagic[8] = {'u', '1', '1', '1', '-', '3', '2', 0x1A};
 constexpr size_t MaxLogAppNameLength = 63;
 constexpr size_t MaxLogAppDirLength = 259;
 
+// An uninstall log file that is damaged, cut short or not a log at all. The message names the
+// file; Reason says what was wrong.
+class EUninstallLogDamaged : public Exception {
+public:
+  EUninstallLogDamaged(const std::string& fileName, std::string reason);
+  const std::string& Reason() const noexcept { return reason_; }
+
+private:
+  std::string reason_;
+};
+
+// How many strings a record of this kind (with these flags) carries; 0 for a kind the replay
+// does not know.
+size_t RequiredStrings(uint8_t kind, uint32_t extraData);
+
 class TUndoChanges {
 public:
   std::string AppName;        // written to the file header
   std::string AppDir;         // written to the file header; may be empty
   bool AdminInstall = false;
+  // Called after each record has been appended; test builds of Setup fail on purpose here.
+  std::function<void()> OnRecordAdded;
 
   TUndoChanges() = default;
   ~TUndoChanges() { Clear(); }
@@ -82,6 +102,13 @@ public:
   // Writes the uninstall log file: a zero header, the records oldest first, then the real
   // header, so a file cut short by an error never carries the magic. Raises EInOutError.
   void SaveToFile(const std::string& fileName) const;
+
+  // Reads an uninstall log file in place of the current records and header fields, after
+  // checking all of it: the magic, the header's strings, exactly RecordCount records that end
+  // where the file ends, and each record of a known kind carrying the strings its kind needs.
+  // Raises EInOutError when the file cannot be read and EUninstallLogDamaged when it is not a
+  // sound log; the log is unchanged then.
+  void LoadFromFile(const std::string& fileName);
 
   // Undoes every record, newest first, and empties the log (Windows builds only). Rollback
   // mode (isUninstall false) undoes only what this installation did. True when no record

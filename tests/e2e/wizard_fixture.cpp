@@ -127,10 +127,12 @@ void WizardTest::StartSetup(const SetupData& data, const std::string& windowsVer
   // A copy of its own for every test, because Wine's version setting goes by the file name.
   exeName_ = "ob-" + TestName() + ".exe";
   const std::string folder = folder_.Path();
-  ASSERT_TRUE(CopyFileA(HostPath(OB_SETUP_EXE).c_str(), (folder + exeName_).c_str(), FALSE));
+  ASSERT_TRUE(CopyFileA(HostPath(program_.c_str()).c_str(), (folder + exeName_).c_str(), FALSE));
   ASSERT_TRUE(SetWineWindowsVersion(exeName_, windowsVersion));
   ASSERT_NO_THROW(WriteBytesToFile(folder + "SETUP.0", BuildSetupData(data)));
-  ASSERT_TRUE(process_.Start(folder + exeName_, args, folder, EnvironmentWith({{"TMP", Tmp()}, {"TEMP", Tmp()}})));
+  std::map<std::string, std::string> environment = environment_;
+  environment["TMP"] = environment["TEMP"] = Tmp();
+  ASSERT_TRUE(process_.Start(folder + exeName_, args, folder, EnvironmentWith(environment)));
 
   main_ = WaitForShownWindow("MainForm");
   ASSERT_TRUE(main_) << "no main window appeared";

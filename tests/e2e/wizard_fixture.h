@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,13 @@ protected:
   // main window and the wizard. A fatal failure when either does not appear.
   void StartSetup(const SetupData& data, const std::string& windowsVersion = "", const std::string& args = "");
 
+  // The program that StartSetup runs; the build's setup.exe unless a test chooses another build.
+  void UseProgram(const std::string& hostPath) { program_ = hostPath; }
+  // An environment variable for the setup.exe that StartSetup starts next.
+  void SetEnvironment(const std::string& name, const std::string& value) { environment_[name] = value; }
+  // The folder of the copy of setup.exe and its SETUP.0 (with a trailing backslash).
+  const std::string& SetupFolder() const { return folder_.Path(); }
+
   ChildProcess& Process() { return process_; }
   HWND Main() const { return main_; }
   HWND Wizard() const { return wizard_; }
@@ -91,12 +99,16 @@ protected:
   // Saves the screen as artefact "<test>-NN-<what>.png", NN counting the test's screenshots.
   void Shot(const std::string& what);
 
-private:
+  // "Suite-Test", with every character that is no letter or digit made "-".
   std::string TestName() const;
+
+private:
   // Waits for the named top-level window to be shown; nullptr (with the reason added as a
   // failure) when it is not shown in time or setup.exe has ended.
   HWND WaitForShownWindow(const std::string& name);
 
+  std::string program_ = OB_SETUP_EXE;
+  std::map<std::string, std::string> environment_;
   TempFolder folder_;  // setup.exe and SETUP.0
   TempFolder tmp_;
   TempFolder scratch_;

@@ -213,3 +213,91 @@ TEST_F(UndoLogFile, FailureWhileWritingRecordsLeavesNoMagic) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- Reading the file back ----
+
+TEST_F(UndoLogFile, ReadingBackGivesWhatWasSaved) {
+  TUndoChanges log;
+  log.AppName = "App";
+  log.AppDir = "C:\\Programme\\App";
+  log.AdminInstall = true;
+  log.Add(ukRemoveTree, {"C:\\Programme\\App"}, tfRemoveDir);
+  log.Add(ukRemoveFile, {"C:\\Programme\\App\\f.ttf", "", "F (TrueType)", "f.ttf"}, ffFont);
+  log.Add(ukLaunchProgram, {"C:\\x.exe", "", ""}, rfNoWait);
+  log.AddRecord(42, "", 0, 7);  // a kind the replay does not know is carried along
+  log.SaveToFile(path_);
+
+  TUndoChanges read;
+  read.LoadFromFile(path_);
+  EXPECT_EQ(read.AppName, "App");
+  EXPECT_EQ(read.AppDir, "C:\\Programme\\App");
+  EXPECT_TRUE(read.AdminInstall);
+  ASSERT_EQ(read.Records().size(), 4u);
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(read.Records()[i].Kind, log.Records()[i].Kind);
+    EXPECT_EQ(read.Records()[i].ExtraData, log.Records()[i].ExtraData);
+    EXPECT_EQ(read.Records()[i].Data, log.Records()[i].Data);
+  }
+}
+
+TEST_F(UndoLogFile, DamagedFilesAreRefusedWithoutTouchingTheLog) {
+  TUndoChanges sound;
+  sound.AppName = "App";
+  sound.Add(ukRemoveTree, {"C:\\App"}, tfRemoveDir);
+  sound.Add(ukRemoveRegValue, {"Software\\X", "V"}, 0x80000001);
+  sound.SaveToFile(path_);
+  const Bytes good = ReadBack();
+  const size_t second = 340 + 15 + 7;  // where the second record's head starts
+
+  struct Case {
+    const char* name;
+    Bytes bytes;
+  };
+  const auto with = [&](size_t at, uint8_t value) {
+    Bytes b = good;
+    b[at] = value;
+    return b;
+  };
+  Bytes extra = good;
+  extra.push_back(0);
+  Bytes noTerminator = good;
+  noTerminator.back() = 'V';
+  const Case cases[] = {
+      {"shorter than the header", Bytes(good.begin(), good.begin() + 200)},
+      {"foreign magic", with(0, 'x')},
+      {"a record count above the records", with(8, 3)},
+      {"a record count below them", with(8, 1)},
+      {"a huge record count", with(11, 0x7F)},
+      {"cut inside the last record", Bytes(good.begin(), good.end() - 3)},
+      {"cut inside a head", Bytes(good.begin(), good.begin() + second + 5)},
+      {"bytes after the last record", extra},
+      {"name longer than its field", with(12, 64)},
+      {"data without its last terminator", noTerminator},
+      {"a value record with one string", with(second + 12, ukLaunchProgram)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(path_, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(c.bytes.data()), static_cast<std::streamsize>(c.bytes.size()));
+    TUndoChanges log;
+    log.AppName = "unchanged";
+    log.Add(ukRemoveTree, {"C:\\Keep"}, 0);
+    try {
+      log.LoadFromFile(path_);
+      ADD_FAILURE() << "accepted";
+    } catch (const EUninstallLogDamaged& error) {
+      EXPECT_NE(error.Message().find(path_), std::string::npos) << error.Message();
+    }
+    EXPECT_EQ(log.AppName, "unchanged");
+    ASSERT_EQ(log.Records().size(), 1u);
+  }
+}
+
+TEST_F(UndoLogFile, AMissingFileIsAnInputOutputError) {
+  TUndoChanges log;
+  EXPECT_THROW(log.LoadFromFile((dir_ / "missing.dat").string()), EInOutError);
+}
+
+}  // namespace

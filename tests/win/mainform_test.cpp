@@ -16,6 +16,7 @@
 
 #include "common/syserror.h"
 #include "install/install.h"
+#include "install/installform.h"
 #include "startup/childform.h"
 #include "startup/globals.h"
 #include "startup/mainform.h"
@@ -192,7 +193,7 @@ TEST_F(MainFormTest, SolidBackgroundIsOneColourWithoutPalette) {
 TEST_F(MainFormTest, CloseDuringTheInstallationIsPassedToTheInstallationWindow) {
   TMainForm form;
   form.Handle();
-  TSetupChildForm installWindow;
+  TInstallForm installWindow;
   int asked = 0;
   installWindow.OnCloseQuery = [&](bool& canClose) {
     ++asked;

@@ -205,9 +205,8 @@ TEST_F(NewDiskTest, OkWithoutTheFileNamesTheDirectoryLookedInAndKeepsTheDialogOp
 }
 
 // Accepted when the file is there; the directory comes back as the full path of the text as
-// typed, with a trailing backslash. Blanks around the text pass the check, which trims them, but
-// stay in the directory returned: a leading one makes the text relative to the current directory.
-// Enter acts as OK.
+// typed, with a trailing backslash. Blanks around the text are no part of it: the directory
+// returned is the one where the file was found. Enter acts as OK.
 TEST_F(NewDiskTest, OkWithTheFileReturnsTheFullPathOfTheTypedDirectory) {
   SetCurrentDirectoryA(scratch_.Path().c_str());
   const std::string disk = DiskDir("Disk4", "SETUP.4");
@@ -218,7 +217,7 @@ TEST_F(NewDiskTest, OkWithTheFileReturnsTheFullPathOfTheTypedDirectory) {
   } cases[] = {{disk, true, disk + "\\"},
                {disk + "\\", false, disk + "\\"},
                {"Disk4", false, disk + "\\"},
-               {"  " + disk + "  ", true, scratch_.Path() + "\\  " + disk + "  \\"}};
+               {"  " + disk + "  ", true, disk + "\\"}};
   for (const auto& c : cases) {
     SCOPED_TRACE("typed \"" + c.typed + "\"");
     std::string directory = "C:\\Vorher";

@@ -20,6 +20,7 @@
 #include "system/dde.h"
 #include "system/fileutil.h"
 #include "tests/e2e/driver.h"
+#include "tests/e2e/snapshot.h"
 #include "tests/win/dde_testserver.h"
 #include "tests/win/win_testutil.h"
 #include "uninstlog/replayhelpers.h"
@@ -48,26 +49,11 @@ void PutFile(const std::string& path, const std::string& content) {
   CloseHandle(file);
 }
 
-std::string FileText(const std::string& path) {
-  const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return "<missing>";
-  std::string content(GetFileSize(file, nullptr), '\0');
-  DWORD read = 0;
-  ReadFile(file, content.data(), static_cast<DWORD>(content.size()), &read, nullptr);
-  CloseHandle(file);
-  return content;
-}
-
 // A Linux path of the build as Wine sees it.
 std::string WinePath(std::string path) {
   for (char& c : path)
     if (c == '/') c = '\\';
   return "Z:" + path;
-}
-
-bool KeyExists(HKEY root, const std::string& subKey) {
-  TRegKey key;
-  return key.Open(root, subKey, KEY_QUERY_VALUE) == ERROR_SUCCESS;
 }
 
 void SetValue(HKEY root, const std::string& subKey, const std::string& name, DWORD type, const std::string& data) {
@@ -77,71 +63,11 @@ void SetValue(HKEY root, const std::string& subKey, const std::string& name, DWO
                  static_cast<DWORD>(data.size()));
 }
 
-// Type and data of a value; empty when it is missing.
-std::string ValueOf(HKEY root, const std::string& subKey, const std::string& name) {
-  TRegKey key;
-  if (key.Open(root, subKey, KEY_QUERY_VALUE) != ERROR_SUCCESS) return {};
-  DWORD type = 0, size = 0;
-  if (RegQueryValueExA(key.Get(), name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return {};
-  std::string data(size, '\0');
-  RegQueryValueExA(key.Get(), name.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(data.data()), &size);
-  return std::to_string(type) + ":" + data;
-}
-
 std::string Dword(uint32_t value) { return std::string(reinterpret_cast<const char*>(&value), 4); }
 
-// Everything a scenario may touch, so that two states can be compared as a whole.
-using Snapshot = std::map<std::string, std::string>;
-
-void AddTree(Snapshot& shot, const std::string& dir, const std::string& shown) {
-  WIN32_FIND_DATAA entry;
-  const HANDLE find = FindFirstFileA((dir + "\\*").c_str(), &entry);
-  if (find == INVALID_HANDLE_VALUE) return;
-  do {
-    const std::string name = entry.cFileName;
-    if (name == "." || name == "..") continue;
-    const std::string path = dir + "\\" + name;
-    const std::string attributes = (entry.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? "ro " : "";
-    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      shot["dir " + shown + "\\" + name] = attributes;
-      AddTree(shot, path, shown + "\\" + name);
-    } else if (name.size() > 4 && name.substr(name.size() - 4) == ".ini") {
-      // INI files by their content: the profile functions may lay the text out anew.
-      char sections[4096] = {};
-      GetPrivateProfileSectionNamesA(sections, sizeof sections, path.c_str());
-      for (const char* section = sections; *section; section += strlen(section) + 1) {
-        char keys[4096] = {};
-        GetPrivateProfileSectionA(section, keys, sizeof keys, path.c_str());
-        std::string lines;
-        for (const char* key = keys; *key; key += strlen(key) + 1) lines += std::string(key) + ";";
-        shot["ini " + shown + "\\" + name + " [" + section + "]"] = lines;
-      }
-    } else {
-      shot["file " + shown + "\\" + name] = attributes + FileText(path);
-    }
-  } while (FindNextFileA(find, &entry));
-  FindClose(find);
-}
-
-void AddRegistry(Snapshot& shot, HKEY root, const std::string& subKey, const std::string& shown) {
-  TRegKey key;
-  if (key.Open(root, subKey, KEY_READ) != ERROR_SUCCESS) return;
-  shot["key " + shown] = "";
-  for (DWORD i = 0;; ++i) {
-    char name[256];
-    DWORD nameLength = sizeof name;
-    DWORD type = 0;
-    BYTE data[1024];
-    DWORD size = sizeof data;
-    if (RegEnumValueA(key.Get(), i, name, &nameLength, nullptr, &type, data, &size) != ERROR_SUCCESS) break;
-    shot["value " + shown + "\\" + name] = std::to_string(type) + ":" + std::string(reinterpret_cast<char*>(data), size);
-  }
-  for (DWORD i = 0;; ++i) {
-    char name[256];
-    if (RegEnumKeyA(key.Get(), i, name, sizeof name) != ERROR_SUCCESS) break;
-    AddRegistry(shot, root, subKey + "\\" + name, shown + "\\" + name);
-  }
-}
+using e2e::AddRegistry;
+using e2e::AddTree;
+using e2e::Snapshot;
 
 // Answers every message box of this process from a second thread until stopped: questions by
 // the answer function (given the box's text), anything else with OK.
@@ -213,8 +139,8 @@ protected:
     AddTree(shot, root_, "T");
     AddRegistry(shot, HKEY_CURRENT_USER, regSub_, "HKCU");
     AddRegistry(shot, HKEY_LOCAL_MACHINE, regSub_, "HKLM");
-    shot["selfreg"] = KeyExists(HKEY_CURRENT_USER, SelfRegKey) ? "registered" : "";
-    for (const std::string& file : sharedFiles_) shot["shared " + file] = ValueOf(HKEY_LOCAL_MACHINE, SharedDllsKey, file);
+    shot["selfreg"] = e2e::RegistryKeyExists(HKEY_CURRENT_USER, SelfRegKey) ? "registered" : "";
+    for (const std::string& file : sharedFiles_) shot["shared " + file] = e2e::RegistryValue(HKEY_LOCAL_MACHINE, SharedDllsKey, file);
     char text[4096] = {};
     GetProfileSectionA(section_.c_str(), text, sizeof text);
     shot["win.ini section"] = text;
@@ -278,7 +204,7 @@ protected:
     const std::string dest = Path(relative);
     // The system knows this face already and would not add it again: give the copy a name of
     // its own (same length, in the one-byte and the UTF-16 name records).
-    std::string font = FileText("Z:\\usr\\share\\wine\\fonts\\marlett.ttf");
+    std::string font = e2e::FileContents("Z:\\usr\\share\\wine\\fonts\\marlett.ttf");
     ReplaceAll(font, "Marlett", "Ombrelu");
     ReplaceAll(font, std::string("\0M\0a\0r\0l\0e\0t\0t", 14), std::string("\0O\0m\0b\0r\0e\0l\0u", 14));
     PutFile(dest, font);
@@ -356,7 +282,7 @@ TEST_F(Replay, RollbackBringsTheSystemBack) {
   MakeSystemBefore();
   Snapshot before = Take();
   Install();
-  ASSERT_TRUE(KeyExists(HKEY_CURRENT_USER, SelfRegKey));
+  ASSERT_TRUE(e2e::RegistryKeyExists(HKEY_CURRENT_USER, SelfRegKey));
 
   BoxWatcher boxes;
   EXPECT_TRUE(log_.Replay(false));
@@ -368,7 +294,7 @@ TEST_F(Replay, RollbackBringsTheSystemBack) {
   // Files that existed are left alone, also with the content the installation gave them.
   ASSERT_EQ(replaced_.size(), 4u);
   for (const auto& [entry, content] : replaced_) {
-    EXPECT_EQ(after[entry], content) << entry;
+    EXPECT_TRUE(after[entry].ends_with(" " + content)) << entry << ": " << after[entry];
     after[entry] = before[entry];
   }
   EXPECT_EQ(after, before);
@@ -399,7 +325,7 @@ TEST_F(Replay, FullUninstallRemovesEverythingRecorded) {
   EXPECT_TRUE(log_.Replay(true));
   boxes.Stop();
 
-  EXPECT_EQ(FileText(Path("run.log")), "first before\r\nsecond before\r\n");
+  EXPECT_EQ(e2e::FileContents(Path("run.log")), "first before\r\nsecond before\r\n");
   Snapshot after = Take();
   for (const char* gone : {"app\\a", "app\\new.txt", "app\\selfreg.dll", "app\\undotest.ttf", "app\\data",
                            "app\\shared_new.dll", "pre\\old.txt", "pre\\inuse.dll"})
@@ -409,10 +335,10 @@ TEST_F(Replay, FullUninstallRemovesEverythingRecorded) {
   EXPECT_TRUE(IsDirectory(Path("app")));
   EXPECT_TRUE(FileExists(pending_));  // the uninstaller removes the installed file, not the pending one
   // Counters: down by one in the stored type; at 0 the value goes and the user is asked.
-  EXPECT_EQ(ValueOf(HKEY_LOCAL_MACHINE, SharedDllsKey, Path("pre\\shared_sz.dll")), std::string("1:5\0", 4));
-  EXPECT_EQ(ValueOf(HKEY_LOCAL_MACHINE, SharedDllsKey, Path("pre\\shared_bin.dll")), "3:" + Dword(2));
-  EXPECT_EQ(ValueOf(HKEY_LOCAL_MACHINE, SharedDllsKey, Path("pre\\shared_dw.dll")), "4:" + Dword(3));
-  EXPECT_EQ(ValueOf(HKEY_LOCAL_MACHINE, SharedDllsKey, Path("app\\shared_new.dll")), "");
+  EXPECT_EQ(e2e::RegistryValue(HKEY_LOCAL_MACHINE, SharedDllsKey, Path("pre\\shared_sz.dll")), std::string("1:5\0", 4));
+  EXPECT_EQ(e2e::RegistryValue(HKEY_LOCAL_MACHINE, SharedDllsKey, Path("pre\\shared_bin.dll")), "3:" + Dword(2));
+  EXPECT_EQ(e2e::RegistryValue(HKEY_LOCAL_MACHINE, SharedDllsKey, Path("pre\\shared_dw.dll")), "4:" + Dword(3));
+  EXPECT_EQ(e2e::RegistryValue(HKEY_LOCAL_MACHINE, SharedDllsKey, Path("app\\shared_new.dll")), "");
   for (const char* kept : {"pre\\shared_sz.dll", "pre\\shared_bin.dll", "pre\\shared_dw.dll"})
     EXPECT_TRUE(FileExists(Path(kept))) << kept;
   const auto seen = boxes.Boxes();
@@ -420,9 +346,9 @@ TEST_F(Replay, FullUninstallRemovesEverythingRecorded) {
   EXPECT_EQ(seen[0].Caption, "Entferne gemeinsam benutzte Dateien?");
   EXPECT_EQ(seen[0].Icon, e2e::BoxIcon::Question);
   EXPECT_NE(seen[0].Text.find("?\r\n\r\n" + Path("app\\shared_new.dll") + "\r\n\r\nWenn"), std::string::npos);
-  EXPECT_EQ(ValueOf(HKEY_CURRENT_USER, regSub_ + "\\Existing", "keep"), std::string("1:\0", 3));
-  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, regSub_ + "\\New"));
-  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, SelfRegKey));
+  EXPECT_EQ(e2e::RegistryValue(HKEY_CURRENT_USER, regSub_ + "\\Existing", "keep"), std::string("1:\0", 3));
+  EXPECT_FALSE(e2e::RegistryKeyExists(HKEY_CURRENT_USER, regSub_ + "\\New"));
+  EXPECT_FALSE(e2e::RegistryKeyExists(HKEY_CURRENT_USER, SelfRegKey));
   EXPECT_EQ(after["win.ini font"], "");
   EXPECT_EQ(after["ini T\\app.ini [Keep]"], "a=1;");
 }
@@ -439,7 +365,7 @@ TEST_F(Replay, SharedFileIsKeptWhenTheUserSaysNo) {
 
   EXPECT_EQ(boxes.Boxes().size(), 1u);
   EXPECT_TRUE(FileExists(Path("lib.dll")));
-  EXPECT_EQ(ValueOf(HKEY_LOCAL_MACHINE, SharedDllsKey, Path("lib.dll")), "");  // the count is gone all the same
+  EXPECT_EQ(e2e::RegistryValue(HKEY_LOCAL_MACHINE, SharedDllsKey, Path("lib.dll")), "");  // the count is gone all the same
 }
 
 TEST_F(Replay, CountersKeepOrResetTheirType) {
@@ -469,7 +395,7 @@ TEST_F(Replay, CountersKeepOrResetTheirType) {
 
   EXPECT_TRUE(log_.Replay(false));
   for (const Case& c : cases) {
-    EXPECT_EQ(ValueOf(HKEY_LOCAL_MACHINE, SharedDllsKey, Path(c.name)), c.after) << c.name;
+    EXPECT_EQ(e2e::RegistryValue(HKEY_LOCAL_MACHINE, SharedDllsKey, Path(c.name)), c.after) << c.name;
     EXPECT_EQ(FileExists(Path(c.name)), c.fileStays) << c.name;
   }
   EXPECT_TRUE(FileExists(Path("nocount.dll")));
@@ -526,7 +452,7 @@ TEST_F(Replay, FailuresCountButDoNotStopTheReplay) {
   EXPECT_EQ(seen[0].Icon, e2e::BoxIcon::Stop);
   EXPECT_FALSE(FileExists(Path("selfreg.dll")));  // unregistering failed, the file still goes
   EXPECT_TRUE(FileExists(Path("held.txt")));
-  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, regSub_ + "\\Gone"));  // the oldest record still ran
+  EXPECT_FALSE(e2e::RegistryKeyExists(HKEY_CURRENT_USER, regSub_ + "\\Gone"));  // the oldest record still ran
   EXPECT_EQ(log_.Last(), nullptr);
 }
 
@@ -561,8 +487,8 @@ TEST_F(Replay, PendingReplacementOfAnExistingFileIsDropped) {
            ffExistedBefore | ffSharedCount | ffUnregister | ffNotifyShell);
   EXPECT_TRUE(log_.Replay(false));
   EXPECT_FALSE(PathExists(Path("ob-pend1.tmp")));
-  EXPECT_EQ(FileText(Path("shared.dll")), "old");
-  EXPECT_EQ(ValueOf(HKEY_LOCAL_MACHINE, SharedDllsKey, Path("shared.dll")), "4:" + Dword(2));
+  EXPECT_EQ(e2e::FileContents(Path("shared.dll")), "old");
+  EXPECT_EQ(e2e::RegistryValue(HKEY_LOCAL_MACHINE, SharedDllsKey, Path("shared.dll")), "4:" + Dword(2));
 }
 
 TEST(ReplayHelpers, HelpCompanionsGoEvenWithoutTheHelpFile) {
@@ -613,7 +539,7 @@ TEST(ReplayHelpers, UnregisterServerNeedsTheExportAndItsSuccess) {
   ASSERT_TRUE(CopyFileA(WinePath(OB_SELFREG_DLL).c_str(), dll.c_str(), FALSE));
   SetValue(HKEY_CURRENT_USER, SelfRegKey, "Registered", REG_SZ, std::string("yes\0", 4));
   EXPECT_TRUE(UnregisterServer(dll));
-  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, SelfRegKey));
+  EXPECT_FALSE(e2e::RegistryKeyExists(HKEY_CURRENT_USER, SelfRegKey));
   EXPECT_FALSE(UnregisterServer(dll));  // its own report of failure
   EXPECT_FALSE(UnregisterServer(SystemDirPath() + "\\version.dll"));  // no such export
   EXPECT_FALSE(UnregisterServer(temp.Path() + "missing.dll"));
@@ -665,7 +591,7 @@ TEST_F(Replay, FontRegistrationGoesFromThePlatformsStore) {
   SetValue(HKEY_LOCAL_MACHINE, Win95FontsKey, FontValue, REG_SZ, std::string("font.ttf\0", 9));
 
   EXPECT_TRUE(log_.Replay(true));
-  EXPECT_EQ(ValueOf(HKEY_LOCAL_MACHINE, Win95FontsKey, FontValue).empty(), win95);
+  EXPECT_EQ(e2e::RegistryValue(HKEY_LOCAL_MACHINE, Win95FontsKey, FontValue).empty(), win95);
   EXPECT_EQ(Take()["win.ini font"].empty(), !win95);
   EXPECT_FALSE(RemoveFontResourceA(Path("font.ttf").c_str()));  // the replay removed the resource already
   EXPECT_FALSE(PathExists(Path("font.ttf")));

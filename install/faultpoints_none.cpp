@@ -1,0 +1,3 @@
+#include "install/faultpoints.h"
+
+void ArmFaultPoints(TUndoChanges&) {}

@@ -1,0 +1,50 @@
+#include "install/filedata.h"
+
+#include <windows.h>
+
+#include "common/errors.h"
+#include "common/pathtext.h"
+#include "common/sysdirs.h"
+#include "install/installform.h"
+#include "install/newdisk.h"
+#include "startup/globals.h"
+
+std::string LastDiskDir;
+
+namespace {
+
+// The path with ".." and "." resolved; the path itself when the system cannot tell.
+std::string FullPath(const std::string& path) {
+  char buffer[MAX_PATH];
+  const DWORD length = GetFullPathNameA(path.c_str(), MAX_PATH, buffer, nullptr);
+  return length > 0 && length < MAX_PATH ? std::string(buffer, length) : path;
+}
+
+}  // namespace
+
+std::string FindSliceFile(int32_t disk) {
+  const std::string name = Format("SETUP.%d", static_cast<int>(disk));
+  const std::string sibling = Format("..\\DISK%d\\SETUP.%d", static_cast<int>(disk), static_cast<int>(disk));
+  const std::string candidates[] = {
+      AppendBackslash(LastDiskDir) + name,
+      AppendBackslash(SourceDir) + name,
+      FullPath(AppendBackslash(LastDiskDir) + sibling),
+      FullPath(AppendBackslash(SourceDir) + sibling),
+  };
+  for (const std::string& candidate : candidates)
+    if (FileExists(candidate)) return candidate;
+
+  std::string directory = SourceDir;
+  if (!SelectDisk(disk, name, directory)) throw EAbort();
+  LastDiskDir = directory;
+  return AppendBackslash(directory) + name;
+}
+
+void TInstallDataHost::DataRead(uint32_t count) {
+  form_.AddProgress(count);
+  CheckForCancel();
+}
+
+int64_t TInstallDataHost::ProgressMark() { return form_.ProgressGauge.Progress(); }
+
+void TInstallDataHost::RestoreProgress(int64_t mark) { form_.SetProgress(static_cast<int32_t>(mark)); }

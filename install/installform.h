@@ -1,0 +1,47 @@
+// The progress window of the installation: the phase text, the file being installed, the gauge,
+// and the cancel button. It owns the uninstall log while the installation runs, and serves every
+// phase with the cancel check and the Retry / Ignore / Abort question.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "forms/installform_layout.h"
+#include "startup/childform.h"
+#include "uninstlog/undolog.h"
+
+class TInstallForm : public TSetupChildForm, public TInstallFormLayout {
+public:
+  TInstallForm();
+  ~TInstallForm() override;
+
+  bool Finished = false;         // the installation completed; the window may close
+  bool CancelRequested = false;  // the user confirmed cancelling; the next check aborts
+  TUndoChanges UndoLog;
+
+  // Shows the phase text at once.
+  void SetStatus(const std::string& text);
+  // Shows the file being installed at once (empty clears it).
+  void SetFilename(const std::string& text);
+  // Adds to the gauge (clamped to its range) and repaints it at once.
+  void AddProgress(int64_t amount);
+  void SetProgress(int32_t value);
+
+private:
+  void FormCreate();
+  void FormCloseQuery(bool& canClose);
+  void CancelButtonClick();
+};
+
+// Raises the silent abort when the user has confirmed cancelling, after letting the windows
+// handle what waits for them (painting, the cancel button, the close box).
+void CheckForCancel();
+
+// The question after a failed step: text, an empty line, advice; Abort, Retry and Ignore.
+// False for Retry, true for Ignore; Abort (or anything else) raises the silent abort.
+bool RetryIgnoreAbortBox(const std::string& text, const std::string& advice);
+
+// The advice texts of the Retry / Ignore / Abort questions.
+extern const char* const AdviceSkipFile;   // a file may be skipped, which is not recommended
+extern const char* const AdviceSkipEntry;  // an INI, registry or font entry may be skipped
+extern const char* const AdviceContinue;   // registering a library may be left out

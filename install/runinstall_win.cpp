@@ -1,0 +1,112 @@
+// The installation driver: the phases in their order, and on any failure or cancel the rollback
+// of everything recorded so far.
+#include <windows.h>
+
+#include <memory>
+
+#include "common/msgbox.h"
+#include "install/faultpoints.h"
+#include "install/installform.h"
+#include "install/phases.h"
+#include "startup/globals.h"
+#include "startup/mainform.h"
+#include "ui/application.h"
+
+TInstallForm* InstallForm = nullptr;
+
+namespace {
+
+std::unique_ptr<TInstallForm> installForm;
+
+void RunPhases(TInstallRun& run) {
+  TInstallForm& form = run.Form;
+  const DataHeader& header = Loaded().Header;
+  const bool withUninstall = header.Flags & hfWithUninstall;
+
+  ProcessInstallDeletes();
+  CheckForCancel();
+  RecordUninstallDeletes(form.UndoLog);
+  CheckForCancel();
+  form.SetStatus("Lege Verzeichnisse an...");
+  CreateDirs(run);
+  CheckForCancel();
+  if (withUninstall) {
+    ChooseUninstallFileNames(run);
+    run.UninstallKeyWritten = RegisterUninstall(run);
+  }
+  form.SetStatus("Extrahiere Dateien...");
+  InstallFiles(run);
+  form.SetFilename("");
+  CheckForCancel();
+  // Program icons are not made by this version.
+  CheckForCancel();
+  // The header counts entries before the version filter: a phase whose entries were all filtered
+  // out still runs over its empty list.
+  if (header.IniCount != 0) {
+    form.SetStatus("Erzeuge INI-Einträge...");
+    CreateIniEntries(run);
+  }
+  CheckForCancel();
+  if (header.RegistryCount != 0) {
+    form.SetStatus("Erzeuge Registrierungseinträge...");
+    CreateRegistryEntries(run);
+  }
+  CheckForCancel();
+  if (withUninstall) {
+    form.SetStatus("Speichere Uninstall-Informationen...");
+    RecordUninstallRuns(run);
+    if (header.Flags & hfUsesAppDir) form.UndoLog.AppDir = ChosenDir;
+    form.UndoLog.SaveToFile(run.LogFileName);
+  }
+}
+
+// Shows what went wrong (nothing for the silent abort), removes the uninstaller files and undoes
+// every recorded change, then ends the program.
+void Fail(TInstallRun& run, bool silent) {
+  try {
+    if (!silent) {
+      Application.HandleException(std::current_exception());
+      ModalBoxStr("Setup wurde nicht korrekt beendet.\r\n\r\nBitte beheben Sie das Problem und starten Setup erneut.",
+                  "", BoxCritical, MB_OK);
+    }
+    if (!run.Completed) {
+      if (run.UninstallerWritten) DeleteFileA(run.UninstallerFileName.c_str());
+      if (run.LogFileCreated) DeleteFileA(run.LogFileName.c_str());
+      run.Form.UndoLog.Replay(false);
+    }
+  } catch (...) {
+    Application.HandleException(std::current_exception());
+  }
+  Application.Terminate();
+}
+
+}  // namespace
+
+void RunInstallation(TInstallForm& form) {
+  TInstallRun run(form);
+  ArmFaultPoints(form.UndoLog);
+  try {
+    RunPhases(run);
+    run.Completed = true;
+    form.UndoLog.Clear();  // nothing is left to roll back
+    form.Finished = true;
+    form.Close();
+    PostMessageA(MainForm->Handle(), StepMessage, 0, 0);
+  } catch (const EAbort&) {
+    Fail(run, true);
+  } catch (...) {
+    Fail(run, false);
+  }
+}
+
+void StartInstallation() {
+  installForm = std::make_unique<TInstallForm>();
+  InstallForm = installForm.get();
+  InstallForm->Show();
+  RunInstallation(*InstallForm);
+}
+
+void FreeInstallForm() {
+  InstallForm = nullptr;
+  installForm.reset();
+}

@@ -1,0 +1,181 @@
+#include "tests/e2e/install_fixture.h"
+
+#include <commctrl.h>
+
+#include "compiler/writer/setup_writer.h"
+#include "formats/slices/slice_writer.h"
+
+namespace e2e {
+
+namespace {
+
+constexpr int CompressionLevel = 6;
+
+std::string WithoutTrailingBackslash(const std::string& folder) {
+  return !folder.empty() && folder.back() == '\\' ? folder.substr(0, folder.size() - 1) : folder;
+}
+
+}  // namespace
+
+void InstallTest::SetUp() {
+  WizardTest::SetUp();
+  data_ = WizardSetup();
+  data_.Entries.Icons.clear();
+  DataHeader& header = data_.Header;
+  header.AppTitleVer = "Ombrel E2E " + TestName();
+  header.DefaultAppDir = AppDir();
+  header.Flags = hfUsesAppDir | hfNoDirPage | hfNoGroupPage | hfNoDirExistsWarning;
+  testKey_ = "Software\\OmbrelE2E\\" + TestName();
+  RemoveTestState();
+}
+
+void InstallTest::TearDown() {
+  WizardTest::TearDown();
+  RemoveTestState();
+}
+
+void InstallTest::RemoveTestState() {
+  RegDeleteTreeA(HKEY_CURRENT_USER, testKey_.c_str());
+  const std::string uninstall = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+  for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
+    for (int n = 1; n <= 5; ++n)
+      RegDeleteTreeA(root, (uninstall + data_.Header.AppTitleVer.Text() + "_ob" + std::to_string(n)).c_str());
+  for (const std::string& section : winIniSections_) WriteProfileStringA(section.c_str(), nullptr, nullptr);
+}
+
+FileRecord& InstallTest::AddFile(const std::string& dest, const std::string& contents) {
+  FileRecord file;
+  file.DestPath = dest;
+  file.Versions = EveryTestedVersion;
+  file.FileTimeLow = 0x2A6B0000;  // 2024-05-04 (local time)
+  file.FileTimeHigh = 0x01DA9E0E;
+  data_.Entries.Files.push_back(file);
+  data_.Entries.FileLocations.emplace_back();
+  contents_.push_back(contents);
+  return data_.Entries.Files.back();
+}
+
+void InstallTest::WriteSlices(uint32_t diskSize, const std::string& folder) {
+  FileDataWriter writer = FileDataWriter::Slices(WithoutTrailingBackslash(folder.empty() ? SetupFolder() : folder), diskSize);
+  for (size_t i = 0; i < contents_.size(); ++i) {
+    const StoredFileData stored = writer.AddFile(contents_[i], CompressionLevel);
+    FileRecord& file = data_.Entries.Files[i];
+    file.FileSize = stored.FileSize;
+    file.PackedSize = stored.PackedSize;
+    file.DataChecksum = stored.DataChecksum;
+    data_.Entries.FileLocations[i] = stored.Location;
+  }
+  writer.Finish();
+}
+
+std::string InstallTest::WriteSingleFile(const std::string& name) {
+  const std::string dataPath = Scratch() + "filedata.part";
+  {
+    FileDataWriter writer = FileDataWriter::SingleFile(dataPath);
+    for (size_t i = 0; i < contents_.size(); ++i) {
+      const StoredFileData stored = writer.AddFile(contents_[i], CompressionLevel);
+      FileRecord& file = data_.Entries.Files[i];
+      file.FileSize = stored.FileSize;
+      file.PackedSize = stored.PackedSize;
+      file.DataChecksum = stored.DataChecksum;
+      data_.Entries.FileLocations[i] = stored.Location;
+    }
+    writer.Finish();
+  }
+  // Something before the setup data, as a program that carries its setup inside itself has.
+  const std::string path = SetupFolder() + name;
+  const SingleFileOffsets offsets = ::WriteSingleFile(path, std::string(777, 'P'), BuildSetupData(data_), dataPath);
+  DeleteFileA(dataPath.c_str());
+  return "/SL \"" + path + "\" " + std::to_string(offsets.DataOffset) + " " + std::to_string(offsets.FilesOffset);
+}
+
+void InstallTest::StartInstallation(const std::string& windowsVersion, const std::string& args) {
+  StartPrepared(windowsVersion, args, false);
+}
+
+void InstallTest::StartPrepared(const std::string& windowsVersion, const std::string& args, bool skipSetupData) {
+  ASSERT_NO_FATAL_FAILURE(StartSetup(data_, windowsVersion, args));
+  if (skipSetupData) DeleteFileA((SetupFolder() + "SETUP.0").c_str());
+  for (;;) {
+    ASSERT_TRUE(WaitUntil([&] { return IsShown(Wizard()) || Process().Wait(0); }, WaitMs));
+    ASSERT_FALSE(Process().Wait(0)) << "Setup ended in the wizard";
+    const std::string title = Title();
+    Next();
+    if (title == "Bereit zur Installation") break;
+    ASSERT_TRUE(WaitUntil([&] { return Title() != title; }, WaitMs)) << "Next stayed on " << title;
+  }
+}
+
+testing::AssertionResult InstallTest::FinishesInstallation() {
+  const bool finished = WaitUntil(
+      [&] {
+        return (IsShown(Wizard()) && Title() == "Setup fertig") || WaitForMessageBox(Process().Id(), 0) ||
+               Process().Wait(0);
+      },
+      4 * WaitMs);
+  if (finished && IsShown(Wizard()) && Title() == "Setup fertig") return testing::AssertionSuccess();
+  if (const HWND box = WaitForMessageBox(Process().Id(), 0))
+    return testing::AssertionFailure() << "Setup shows a box: " << ReadMessageBox(box).Text;
+  DWORD exitCode = 0;
+  if (Process().Wait(0, &exitCode)) return testing::AssertionFailure() << "Setup ended with exit code " << exitCode;
+  return testing::AssertionFailure() << "the installation did not end in time (the wizard shows \"" << Title() << "\")";
+}
+
+void InstallTest::CloseFinishedWizard() {
+  Next();
+  DWORD exitCode = 1;
+  ASSERT_TRUE(Process().Wait(WaitMs, &exitCode)) << "Beenden did not end Setup";
+  EXPECT_EQ(0u, exitCode);
+}
+
+std::vector<MessageBoxContent> InstallTest::AnswerBoxesUntilExit(std::function<int(const MessageBoxContent&)> answer) {
+  std::vector<MessageBoxContent> seen;
+  for (;;) {
+    HWND box = nullptr;
+    const bool happened = WaitUntil(
+        [&] {
+          box = WaitForMessageBox(Process().Id(), 0);
+          return box || Process().Wait(0);
+        },
+        4 * WaitMs);
+    if (!happened) {
+      ADD_FAILURE() << "Setup neither showed a box nor ended";
+      return seen;
+    }
+    if (!box) return seen;
+    const MessageBoxContent content = ReadMessageBox(box);
+    seen.push_back(content);
+    int id = answer ? answer(content) : 0;
+    if (id == 0) id = GetDlgItem(box, IDABORT) ? IDABORT : IDOK;
+    if (!Answer(box, id)) {
+      ADD_FAILURE() << "the box did not go: " << content.Text;
+      return seen;
+    }
+  }
+}
+
+MessageBoxContent InstallTest::NextBox(HWND& box) {
+  box = WaitForMessageBox(Process().Id(), 4 * WaitMs);
+  if (!box) {
+    ADD_FAILURE() << "Setup showed no box";
+    return {};
+  }
+  return ReadMessageBox(box);
+}
+
+int InstallTest::GaugePosition() {
+  const HWND form = ProgressWindow();
+  const HWND gauge = form ? FindControl(form, "ProgressGauge") : nullptr;
+  return gauge ? static_cast<int>(SendMessageA(gauge, PBM_GETPOS, 0, 0)) : -1;
+}
+
+Snapshot InstallTest::TakeSnapshot() const {
+  Snapshot shot;
+  AddTree(shot, WithoutTrailingBackslash(Scratch()), "S");
+  AddRegistry(shot, HKEY_CURRENT_USER, testKey_, "HKCU\\test");
+  for (const auto& [root, subKey] : keys_) AddRegistry(shot, root, subKey, subKey);
+  for (const std::string& section : winIniSections_) AddIniSection(shot, "", section, "win.ini");
+  return shot;
+}
+
+}  // namespace e2e

@@ -1,0 +1,76 @@
+// Installations by the real setup.exe for a test: the test lists files with their contents and
+// whatever other entries it needs; the fixture compresses the files into slices beside Setup (or
+// elsewhere, or into one single file), starts setup.exe, walks the wizard to "Installieren", and
+// then waits for what the installation shows. The application directory lies in the test's
+// scratch folder; the wizard's directory and group pages are skipped.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/snapshot.h"
+#include "tests/e2e/wizard_fixture.h"
+
+namespace e2e {
+
+class InstallTest : public WizardTest {
+protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // "Testprogramm" installing into AppDir(), with uninstall support off and no entries.
+  SetupData& Data() { return data_; }
+  // The application directory (no trailing backslash); it does not exist before the installation.
+  std::string AppDir() const { return Scratch() + "App"; }
+
+  // Adds a file entry for dest (constants allowed) holding contents, replaced normally; the entry
+  // may be changed until the slices are written.
+  FileRecord& AddFile(const std::string& dest, const std::string& contents);
+  // Compresses the files into slices of at most diskSize bytes (0: one slice) in folder (empty:
+  // beside Setup), and completes the entries' sizes, checksums and locations.
+  void WriteSlices(uint32_t diskSize = 0, const std::string& folder = "");
+  // Writes setup data and file data into one file beside a setup.exe that has no SETUP.0, and
+  // returns the command line that starts Setup on it ("/SL" file data-offset files-offset).
+  std::string WriteSingleFile(const std::string& name = "bundle.bin");
+  // The contents given for file entry i.
+  const std::string& Contents(size_t i) const { return contents_.at(i); }
+
+  // Starts setup.exe on Data() and presses Next on each page up to Installieren, inclusive.
+  void StartInstallation(const std::string& windowsVersion = "", const std::string& args = "");
+  // Starts setup.exe with the files already written (no SETUP.0 is written when skipSetupData).
+  void StartPrepared(const std::string& windowsVersion, const std::string& args, bool skipSetupData);
+
+  // Waits until the wizard is back on its finished page; a failure names what came instead.
+  testing::AssertionResult FinishesInstallation();
+  // Presses Beenden on the finished page and expects Setup to end with exit code 0.
+  void CloseFinishedWizard();
+  // Answers every message box that Setup shows by `answer` (given what it shows; 0 presses the
+  // box's default choice: Abort when offered, else OK) until Setup ends; returns the boxes seen.
+  std::vector<MessageBoxContent> AnswerBoxesUntilExit(std::function<int(const MessageBoxContent&)> answer = {});
+  // The next box of Setup; a failure (and an empty content) when none comes.
+  MessageBoxContent NextBox(HWND& box);
+
+  // The progress window and its gauge, read like the system's progress bar.
+  HWND ProgressWindow() { return FindNamedWindow(Process().Id(), "InstallForm"); }
+  int GaugePosition();
+
+  // The test's part of the system as a whole: the scratch folder (application directory
+  // included) and the registry keys and WIN.INI sections the test names through Watch*.
+  Snapshot TakeSnapshot() const;
+  void WatchRegistry(HKEY root, const std::string& subKey) { keys_.push_back({root, subKey}); }
+  void WatchWinIniSection(const std::string& section) { winIniSections_.push_back(section); }
+  // A registry key of the test's own below HKEY_CURRENT_USER\Software (removed at the end).
+  const std::string& TestKey() const { return testKey_; }
+
+private:
+  void RemoveTestState();
+
+  SetupData data_;
+  std::vector<std::string> contents_;
+  std::vector<std::pair<HKEY, std::string>> keys_;
+  std::vector<std::string> winIniSections_;
+  std::string testKey_;
+};
+
+}  // namespace e2e
