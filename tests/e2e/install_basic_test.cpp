@@ -33,3 +33,64 @@ TEST_F(InstallBasics, FilesArriveWithContentsTimeAndAttributes) {
 
 }  // namespace
 }  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// A question during the installation holds it: minimising hides the progress window, restoring
+// shows it again, and the wizard, hidden for good since Installieren, stays hidden.
+TEST_F(InstallBasics, MinimisingDuringTheInstallationKeepsTheWizardHidden) {
+  FileRecord& file = AddFile("{app}\\vorhanden.txt", "neu");
+  file.ReplaceMode = ReplaceAlways;
+  file.FileFlags = ffConfirmReplace;
+  WriteSlices();
+  ASSERT_TRUE(CreateDirectoryA(AppDir().c_str(), nullptr));
+  ASSERT_TRUE(PutFileContents(AppDir() + "\\vorhanden.txt", "alt"));
+  ASSERT_NO_FATAL_FAILURE(StartInstallation());
+
+  HWND box = nullptr;
+  const MessageBoxContent question = NextBox(box);
+  ASSERT_TRUE(box);
+  EXPECT_EQ(AppDir() + "\\vorhanden.txt\r\n\r\nDie Datei ist bereits vorhanden.\r\n\r\nSoll sie überschrieben werden?",
+            question.Text);
+  const HWND progress = ProgressWindow();
+  ASSERT_TRUE(progress);
+  EXPECT_TRUE(IsShown(progress));
+  EXPECT_FALSE(IsShown(Wizard()));
+  Shot("question");
+
+  const HWND application = GetWindow(Main(), GW_OWNER);
+  ASSERT_TRUE(PostMessageA(Main(), WM_SYSCOMMAND, SC_MINIMIZE, 0));
+  EXPECT_TRUE(WaitUntil([&] { return IsIconic(application) && !IsShown(progress); }, WaitMs));
+  ASSERT_TRUE(PostMessageA(application, WM_SYSCOMMAND, SC_RESTORE, 0));
+  EXPECT_TRUE(WaitUntil([&] { return !IsIconic(application) && IsShown(progress); }, WaitMs));
+  EXPECT_FALSE(WaitUntil([&] { return IsShown(Wizard()); }, 1000)) << "restoring showed the hidden wizard";
+
+  ASSERT_TRUE(Answer(box, IDYES));
+  ASSERT_TRUE(FinishesInstallation());
+  EXPECT_EQ("neu", FileContents(AppDir() + "\\vorhanden.txt"));
+  ASSERT_NO_FATAL_FAILURE(CloseFinishedWizard());
+}
+
+// Data that fails its checksum: the file's box names it and the step, Abort undoes everything.
+TEST_F(InstallBasics, AbortAfterDamagedDataLeavesTheSystemAsItWas) {
+  AddFile("{app}\\eins.txt", "eins");
+  FileRecord& damaged = AddFile("{app}\\zwei.txt", "zwei");
+  WriteSlices();
+  damaged.DataChecksum ^= 1;
+  const Snapshot before = TakeSnapshot();
+  ASSERT_NO_FATAL_FAILURE(StartInstallation());
+
+  const std::vector<MessageBoxContent> boxes = AnswerBoxesUntilExit();
+  ASSERT_EQ(1u, boxes.size());
+  EXPECT_EQ(AppDir() + "\\zwei.txt\r\n\r\nEin Fehler trat beim Kopieren einer Datei auf.\r\n\r\n"
+                       "Die Quelldatei ist fehlerhaft\r\n\r\n"
+                       "Drücken Sie Wiederholen, um es erneut zu versuchen, Ignorieren, um diese Datei zu übergehen "
+                       "(nicht empfohlen), oder Abbruch, um die Installation abzubrechen.",
+            boxes[0].Text);
+  EXPECT_EQ(before, TakeSnapshot()) << Differences(before, TakeSnapshot());
+  EXPECT_TRUE(FolderIsEmpty(Tmp()));
+}
+
+}  // namespace
+}  // namespace e2e

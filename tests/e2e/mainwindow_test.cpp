@@ -128,10 +128,8 @@ TEST_F(MainWindow, EndingSetupIsAskedAndOnlyYesEndsIt) {
   EXPECT_TRUE(FolderIsEmpty(Tmp())) << "the temporary directory was left behind";
 }
 
-TEST_F(MainWindow, MinimisingHidesTheWizardUntilItHidesItselfForGood) {
-  SetupData data = WizardSetup();
-  data.Header.Flags |= hfNoDirPage | hfNoGroupPage;
-  ASSERT_NO_FATAL_FAILURE(StartSetup(data));
+TEST_F(MainWindow, MinimisingHidesTheWizardAndRestoringShowsItAgain) {
+  ASSERT_NO_FATAL_FAILURE(StartSetup(WizardSetup()));
   ASSERT_TRUE(ShowsPage("Willkommen"));
   const HWND application = GetWindow(Main(), GW_OWNER);
 
@@ -141,19 +139,6 @@ TEST_F(MainWindow, MinimisingHidesTheWizardUntilItHidesItselfForGood) {
   Shot("minimised");
   ASSERT_TRUE(PostMessageA(application, WM_SYSCOMMAND, SC_RESTORE, 0));
   EXPECT_TRUE(ShowsPage("Willkommen")) << "restoring did not show the wizard again";
-
-  // Next on the ready page hides the wizard for good: restoring leaves it hidden.
-  Next();
-  ASSERT_TRUE(ShowsPage("Bereit zur Installation"));
-  Next();
-  ASSERT_TRUE(WaitForWindowGone(Wizard(), WaitMs)) << "the wizard stayed after Installieren";
-  ASSERT_TRUE(IsWindow(Wizard())) << "the wizard is hidden, not destroyed";
-  Shot("afterready");
-  ASSERT_TRUE(PostMessageA(Main(), WM_SYSCOMMAND, SC_MINIMIZE, 0));
-  ASSERT_TRUE(WaitUntil([&] { return IsIconic(application) != FALSE; }, WaitMs));
-  ASSERT_TRUE(PostMessageA(application, WM_SYSCOMMAND, SC_RESTORE, 0));
-  ASSERT_TRUE(WaitUntil([&] { return !IsIconic(application); }, WaitMs));
-  EXPECT_FALSE(WaitUntil([&] { return IsShown(Wizard()); }, 1000)) << "restoring showed the hidden wizard";
 }
 
 }  // namespace

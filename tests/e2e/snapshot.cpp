@@ -121,6 +121,16 @@ std::string FileContents(const std::string& path) {
   return content;
 }
 
+bool PutFileContents(const std::string& path, const std::string& contents) {
+  const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  const bool ok = WriteFile(file, contents.data(), static_cast<DWORD>(contents.size()), &written, nullptr) &&
+                  written == contents.size();
+  CloseHandle(file);
+  return ok;
+}
+
 std::string RegistryValue(HKEY root, const std::string& subKey, const std::string& name) {
   HKEY key;
   if (RegOpenKeyExA(root, subKey.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return {};

@@ -26,6 +26,8 @@ std::string Differences(const Snapshot& before, const Snapshot& after);
 
 // The contents of a file; "<missing>" when it cannot be read.
 std::string FileContents(const std::string& path);
+// Creates or replaces the file with these contents; false when that fails.
+bool PutFileContents(const std::string& path, const std::string& contents);
 // Type and data of a registry value, as "type:data"; empty when the value is missing.
 std::string RegistryValue(HKEY root, const std::string& subKey, const std::string& name);
 bool RegistryKeyExists(HKEY root, const std::string& subKey);
