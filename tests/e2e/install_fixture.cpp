@@ -178,4 +178,33 @@ Snapshot InstallTest::TakeSnapshot() const {
   return shot;
 }
 
+std::string Noise(size_t size, uint32_t seed) {
+  std::string bytes(size, '\0');
+  uint32_t state = seed * 2654435761u + 1;
+  for (char& byte : bytes) {
+    state = state * 1664525u + 1013904223u;
+    byte = static_cast<char>(state >> 24);
+  }
+  return bytes;
+}
+
+std::vector<std::string> TemporaryFilesBelow(const std::string& folder) {
+  std::vector<std::string> found;
+  const std::string prefix = WithoutTrailingBackslash(folder) + "\\";
+  WIN32_FIND_DATAA entry;
+  const HANDLE find = FindFirstFileA((prefix + "*").c_str(), &entry);
+  if (find == INVALID_HANDLE_VALUE) return found;
+  do {
+    const std::string name = entry.cFileName;
+    if (name == "." || name == "..") continue;
+    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      for (std::string& below : TemporaryFilesBelow(prefix + name)) found.push_back(std::move(below));
+    } else if (name.size() > 7 && name.starts_with("ob-") && name.ends_with(".tmp")) {
+      found.push_back(prefix + name);
+    }
+  } while (FindNextFileA(find, &entry));
+  FindClose(find);
+  return found;
+}
+
 }  // namespace e2e

@@ -73,4 +73,10 @@ private:
   std::string testKey_;
 };
 
+// Bytes that do not compress (the same for the same seed), so that their compressed size is about
+// their size and slice boundaries fall where a test plans them.
+std::string Noise(size_t size, uint32_t seed);
+// The temporary files of the installation ("ob-*.tmp") anywhere below folder, by full name.
+std::vector<std::string> TemporaryFilesBelow(const std::string& folder);
+
 }  // namespace e2e
