@@ -94,8 +94,10 @@ void InstallTest::StartInstallation(const std::string& windowsVersion, const std
 }
 
 void InstallTest::StartPrepared(const std::string& windowsVersion, const std::string& args, bool skipSetupData) {
-  ASSERT_NO_FATAL_FAILURE(StartSetup(data_, windowsVersion, args));
-  if (skipSetupData) DeleteFileA((SetupFolder() + "SETUP.0").c_str());
+  if (skipSetupData)
+    ASSERT_NO_FATAL_FAILURE(StartSetupAsWritten(windowsVersion, args));
+  else
+    ASSERT_NO_FATAL_FAILURE(StartSetup(data_, windowsVersion, args));
   for (;;) {
     ASSERT_TRUE(WaitUntil([&] { return IsShown(Wizard()) || Process().Wait(0); }, WaitMs));
     ASSERT_FALSE(Process().Wait(0)) << "Setup ended in the wizard";
@@ -106,14 +108,12 @@ void InstallTest::StartPrepared(const std::string& windowsVersion, const std::st
   }
 }
 
-testing::AssertionResult InstallTest::FinishesInstallation() {
-  const bool finished = WaitUntil(
-      [&] {
-        return (IsShown(Wizard()) && Title() == "Setup fertig") || WaitForMessageBox(Process().Id(), 0) ||
-               Process().Wait(0);
-      },
-      4 * WaitMs);
-  if (finished && IsShown(Wizard()) && Title() == "Setup fertig") return testing::AssertionSuccess();
+testing::AssertionResult InstallTest::FinishesInstallation(const std::string& page) {
+  // The wizard hides at Installieren and shows again after the installation.
+  const auto back = [&] { return IsShown(Wizard()) && Title() == page && !ProgressWindow(); };
+  const bool finished =
+      WaitUntil([&] { return back() || WaitForMessageBox(Process().Id(), 0) || Process().Wait(0); }, 4 * WaitMs);
+  if (finished && back()) return testing::AssertionSuccess();
   if (const HWND box = WaitForMessageBox(Process().Id(), 0))
     return testing::AssertionFailure() << "Setup shows a box: " << ReadMessageBox(box).Text;
   DWORD exitCode = 0;
@@ -176,6 +176,32 @@ Snapshot InstallTest::TakeSnapshot() const {
   for (const auto& [root, subKey] : keys_) AddRegistry(shot, root, subKey, subKey);
   for (const std::string& section : winIniSections_) AddIniSection(shot, "", section, "win.ini");
   return shot;
+}
+
+std::string BuildFileContents(const char* hostPath) {
+  return FileContents(hostPath[0] == '/' ? std::string("Z:") + hostPath : hostPath);
+}
+
+testing::AssertionResult FileHolds(const std::string& path, const std::string& contents) {
+  const std::string found = FileContents(path);
+  if (found == contents) return testing::AssertionSuccess();
+  if (found == "<missing>") return testing::AssertionFailure() << path << " is missing";
+  return testing::AssertionFailure() << path << " holds other contents (" << found.size() << " bytes in place of "
+                                     << contents.size() << ")";
+}
+
+std::vector<UndoRecord> SavedFileRecords(const std::string& logFile, const std::string& file) {
+  TUndoChanges log;
+  try {
+    log.LoadFromFile(logFile);
+  } catch (const Exception& e) {
+    ADD_FAILURE() << "the uninstall log cannot be read: " << e.Message();
+    return {};
+  }
+  std::vector<UndoRecord> records;
+  for (const UndoRecord& record : log.Records())
+    if (record.Kind == ukRemoveFile && record.String(0) == file) records.push_back(record);
+  return records;
 }
 
 std::string Noise(size_t size, uint32_t seed) {

@@ -11,6 +11,7 @@
 
 #include "tests/e2e/snapshot.h"
 #include "tests/e2e/wizard_fixture.h"
+#include "uninstlog/undolog.h"
 
 namespace e2e {
 
@@ -38,11 +39,12 @@ protected:
 
   // Starts setup.exe on Data() and presses Next on each page up to Installieren, inclusive.
   void StartInstallation(const std::string& windowsVersion = "", const std::string& args = "");
-  // Starts setup.exe with the files already written (no SETUP.0 is written when skipSetupData).
+  // Starts setup.exe; with skipSetupData on whatever setup files SetupFolder() holds already.
   void StartPrepared(const std::string& windowsVersion, const std::string& args, bool skipSetupData);
 
-  // Waits until the wizard is back on its finished page; a failure names what came instead.
-  testing::AssertionResult FinishesInstallation();
+  // Waits until the wizard is back after the installation, on its finished page (or on the page
+  // named, such as the information shown after the installation); a failure names what came instead.
+  testing::AssertionResult FinishesInstallation(const std::string& page = "Setup fertig");
   // Presses Beenden on the finished page and expects Setup to end with exit code 0.
   void CloseFinishedWizard();
   // Answers every message box that Setup shows by `answer` (given what it shows; 0 presses the
@@ -72,6 +74,16 @@ private:
   std::vector<std::string> winIniSections_;
   std::string testKey_;
 };
+
+// The contents of a file of the build machine, such as a library the build made for the tests
+// (a path like OB_SELFREG_DLL); "<missing>" when it cannot be read.
+std::string BuildFileContents(const char* hostPath);
+// Whether the file holds exactly these contents; a failure tells sizes, not the (binary) bytes.
+testing::AssertionResult FileHolds(const std::string& path, const std::string& contents);
+
+// The records (ukRemoveFile) for file in the uninstall log that Setup saved as logFile; a
+// failure is added when the log cannot be read.
+std::vector<UndoRecord> SavedFileRecords(const std::string& logFile, const std::string& file);
 
 // Bytes that do not compress (the same for the same seed), so that their compressed size is about
 // their size and slice boundaries fall where a test plans them.

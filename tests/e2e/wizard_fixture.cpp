@@ -124,12 +124,16 @@ WineDrive::~WineDrive() {
 }
 
 void WizardTest::StartSetup(const SetupData& data, const std::string& windowsVersion, const std::string& args) {
+  ASSERT_NO_THROW(WriteBytesToFile(folder_.Path() + "SETUP.0", BuildSetupData(data)));
+  StartSetupAsWritten(windowsVersion, args);
+}
+
+void WizardTest::StartSetupAsWritten(const std::string& windowsVersion, const std::string& args) {
   // A copy of its own for every test, because Wine's version setting goes by the file name.
   exeName_ = "ob-" + TestName() + ".exe";
   const std::string folder = folder_.Path();
   ASSERT_TRUE(CopyFileA(HostPath(program_.c_str()).c_str(), (folder + exeName_).c_str(), FALSE));
   ASSERT_TRUE(SetWineWindowsVersion(exeName_, windowsVersion));
-  ASSERT_NO_THROW(WriteBytesToFile(folder + "SETUP.0", BuildSetupData(data)));
   std::map<std::string, std::string> environment = environment_;
   environment["TMP"] = environment["TEMP"] = Tmp();
   ASSERT_TRUE(process_.Start(folder + exeName_, args, folder, EnvironmentWith(environment)));

@@ -57,6 +57,8 @@ protected:
   // "winxp"; empty for Wine's default) and args as its command-line tail, and waits for the
   // main window and the wizard. A fatal failure when either does not appear.
   void StartSetup(const SetupData& data, const std::string& windowsVersion = "", const std::string& args = "");
+  // The same with whatever setup files SetupFolder() already holds (no SETUP.0 is written).
+  void StartSetupAsWritten(const std::string& windowsVersion = "", const std::string& args = "");
 
   // The program that StartSetup runs; the build's setup.exe unless a test chooses another build.
   void UseProgram(const std::string& hostPath) { program_ = hostPath; }

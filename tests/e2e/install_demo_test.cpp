@@ -1,0 +1,163 @@
+// The bundled example compiled by the setup compiler and installed by setup.exe through every page
+// of the wizard: its files, directories, INI and registry entries, its registration for removal,
+// and the uninstall log that records all of it, in order.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/e2e/install_fixture.h"
+#include "uninstlog/undolog.h"
+
+namespace e2e {
+namespace {
+
+std::string HostPath(const std::string& path) { return path[0] == '/' ? "Z:" + path : path; }
+
+constexpr char UninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+constexpr char DemoKey[] = "Software\\Ombrel\\Hello";
+
+class InstallDemo : public InstallTest {
+protected:
+  void SetUp() override {
+    InstallTest::SetUp();
+    RemoveDemoState();
+  }
+  void TearDown() override {
+    InstallTest::TearDown();
+    RemoveDemoState();
+  }
+  static void RemoveDemoState() {
+    RegDeleteTreeA(HKEY_CURRENT_USER, DemoKey);
+    for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
+      for (int n = 1; n <= 3; ++n) RegDeleteTreeA(root, (std::string(UninstallKey) + "Hello 1.2_ob" + std::to_string(n)).c_str());
+  }
+
+  // Compiles examples/demo with the compiler's Windows build into the setup folder.
+  void CompileDemo() {
+    ChildProcess compiler;
+    const std::string manifest = HostPath(std::string(OB_SOURCE_DIR) + "/examples/demo/setup.toml");
+    // No backslash before the closing quote: it would escape it.
+    const std::string output = SetupFolder().substr(0, SetupFolder().size() - 1);
+    ASSERT_TRUE(compiler.Start(HostPath(OB_OMBREL_EXE), "build \"" + manifest + "\" -o \"" + output + "\""));
+    DWORD exitCode = 1;
+    ASSERT_TRUE(compiler.Wait(60000, &exitCode));
+    ASSERT_EQ(0u, exitCode);
+  }
+
+  static std::string Source(const std::string& relative) {
+    return HostPath(std::string(OB_SOURCE_DIR) + "/examples/demo/app/" + relative);
+  }
+};
+
+// What a record says, for comparing whole logs.
+std::string Describe(const UndoRecord& record) {
+  std::string text = std::to_string(record.Kind) + " " + std::to_string(record.ExtraData);
+  for (size_t i = 0; i < RequiredStrings(record.Kind, record.ExtraData); ++i) text += " [" + record.String(i) + "]";
+  return text;
+}
+
+ULONGLONG Ticks(const FILETIME& time) { return static_cast<ULONGLONG>(time.dwHighDateTime) << 32 | time.dwLowDateTime; }
+
+FILETIME LastWriteTime(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA info{};
+  GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &info);
+  return info.ftLastWriteTime;
+}
+
+TEST_F(InstallDemo, EveryEntryOfTheExampleIsInstalledAndRecorded) {
+  ASSERT_NO_FATAL_FAILURE(CompileDemo());
+  ASSERT_NO_FATAL_FAILURE(StartPrepared("", "\"/DIR=" + AppDir() + "\"", true));
+  // The example's program runs after the installation. It is a 32-bit program, which this
+  // machine cannot execute: Setup says so and goes on.
+  HWND box = nullptr;
+  const MessageBoxContent run = NextBox(box);
+  ASSERT_TRUE(box);
+  EXPECT_TRUE(run.Text.starts_with("Konnte folgende Datei nicht ausführen:\r\n" + AppDir() + "\\hello.exe\r\n\r\nFehler #"))
+      << run.Text;
+  ASSERT_TRUE(Answer(box, IDOK));
+  ASSERT_TRUE(FinishesInstallation("Information"));
+  EXPECT_EQ("Hello 1.2 ist installiert. Sie finden das Programm in der Programmgruppe „Hello“.\r\n",
+            ControlText(Control("InfoAfterMemo")));
+  Next();
+  ASSERT_TRUE(ShowsPage("Setup fertig"));
+  Shot("finished");
+
+  // The files, byte for byte, with the time of their source (the readme has one of its own).
+  const struct {
+    const char* installed;
+    const char* source;
+  } files[] = {{"hello.exe", "hello.exe"},
+               {"Liesmich.txt", "readme.txt"},
+               {"Daten\\greeting.ini", "data/greeting.ini"},
+               {"Daten\\table.csv", "data/table.csv"}};
+  for (const auto& file : files) {
+    const std::string installed = AppDir() + "\\" + file.installed;
+    EXPECT_EQ(FileContents(Source(file.source)), FileContents(installed)) << file.installed;
+    if (std::string(file.installed) == "Liesmich.txt") continue;
+    // The compiler stores whole seconds.
+    const ULONGLONG source = Ticks(LastWriteTime(Source(file.source))), copy = Ticks(LastWriteTime(installed));
+    EXPECT_EQ(source / 10000000, copy / 10000000) << file.installed;
+  }
+  FILETIME readmeLocal{};
+  const FILETIME readme = LastWriteTime(AppDir() + "\\Liesmich.txt");
+  FileTimeToLocalFileTime(&readme, &readmeLocal);
+  SYSTEMTIME readmeTime{};
+  FileTimeToSystemTime(&readmeLocal, &readmeTime);
+  EXPECT_EQ(2024, readmeTime.wYear);
+  EXPECT_EQ(5, readmeTime.wMonth);
+  EXPECT_EQ(4, readmeTime.wDay);
+  EXPECT_EQ(12, readmeTime.wHour);
+  const DWORD logs = GetFileAttributesA((AppDir() + "\\Protokolle").c_str());
+  EXPECT_TRUE(logs != INVALID_FILE_ATTRIBUTES && (logs & FILE_ATTRIBUTE_DIRECTORY));
+
+  // INI and registry.
+  char value[MAX_PATH] = "";
+  GetPrivateProfileStringA("Einstellungen", "Pfad", "", value, sizeof value, (AppDir() + "\\hello.ini").c_str());
+  EXPECT_EQ(AppDir(), value);
+  EXPECT_EQ("1:" + AppDir() + std::string(1, '\0'), RegistryValue(HKEY_CURRENT_USER, DemoKey, "Pfad"));
+  EXPECT_EQ(std::string("4:\0\0\0\0", 6), RegistryValue(HKEY_CURRENT_USER, DemoKey, "Starts"));
+  EXPECT_EQ(std::string("3:\x00\x00\x80\xFF\xFF\xFF", 8), RegistryValue(HKEY_CURRENT_USER, DemoKey, "Farben"));
+
+  // Registered for removal, under the key of the running user's rights.
+  const std::string uninstall = std::string(UninstallKey) + "Hello 1.2_ob1";
+  const bool machine = RegistryKeyExists(HKEY_LOCAL_MACHINE, uninstall);
+  const HKEY root = machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+  EXPECT_EQ(std::string("1:Hello 1.2", 11) + '\0', RegistryValue(root, uninstall, "DisplayName"));
+  EXPECT_EQ("1:" + AppDir() + "\\unins000.exe" + '\0', RegistryValue(root, uninstall, "UninstallString"));
+
+  // The log: header and every record in the order of the changes.
+  TUndoChanges log;
+  ASSERT_NO_THROW(log.LoadFromFile(AppDir() + "\\unins000.dat"));
+  EXPECT_EQ("Hello", log.AppName);
+  EXPECT_EQ(AppDir(), log.AppDir);
+  const std::string hkcu = std::to_string(0x80000001u);
+  const std::vector<std::string> expected = {
+      "1 13 [" + AppDir() + "\\Protokolle]",
+      "1 2 [" + AppDir() + "]",
+      "1 2 [" + AppDir() + "\\Daten]",
+      "6 " + std::to_string(machine ? 0x80000002u : 0x80000001u) + " [" + uninstall + "]",
+      "2 0 [" + AppDir() + "\\hello.exe] []",
+      "2 0 [" + AppDir() + "\\Liesmich.txt] []",
+      "2 0 [" + AppDir() + "\\Daten\\greeting.ini] []",
+      "2 0 [" + AppDir() + "\\Daten\\table.csv] []",
+      "5 0 [" + AppDir() + "\\hello.ini] [Einstellungen]",
+      "8 " + hkcu + " [" + DemoKey + "]",
+      "9 " + hkcu + " [" + DemoKey + "] [Pfad]",
+      "9 " + hkcu + " [" + DemoKey + "] [Starts]",
+      "9 " + hkcu + " [" + DemoKey + "] [Farben]",
+  };
+  std::vector<std::string> records;
+  for (const UndoRecord& record : log.Records()) records.push_back(Describe(record));
+  EXPECT_EQ(expected, records);
+
+  // The readme is offered; declined here, so that no viewer opens.
+  EXPECT_TRUE(IsShown(Control("ShowReadmeCheck")));
+  EXPECT_TRUE(IsChecked(Control("ShowReadmeCheck")));
+  ASSERT_TRUE(Click(Control("ShowReadmeCheck")));
+  ASSERT_NO_FATAL_FAILURE(CloseFinishedWizard());
+  EXPECT_TRUE(FolderIsEmpty(Tmp()));
+}
+
+}  // namespace
+}  // namespace e2e
