@@ -37,12 +37,17 @@ void RestartWindows() {
   if (!ExitWindowsEx(EWX_REBOOT, 0)) RestartFailedBox();
 }
 
-void CleanupAtExit() {
+void RemoveExitItems() {
   for (const std::string& file : DeleteFilesAtExit) DeleteFileA(file.c_str());
   DeleteFilesAtExit.clear();
-  // In the order of creation: a parent that is not yet empty at its turn stays.
-  for (const std::string& dir : RemoveDirsAtExit) RemoveDirectoryA(dir.c_str());
+  // Newest first, so that a subdirectory goes before the parent that was created for it; a
+  // directory that still holds something stays.
+  for (auto dir = RemoveDirsAtExit.rbegin(); dir != RemoveDirsAtExit.rend(); ++dir) RemoveDirectoryA(dir->c_str());
   RemoveDirsAtExit.clear();
+}
+
+void CleanupAtExit() {
+  RemoveExitItems();
   if (!TempDir.empty()) DeletePathTree(TempDir, true, true, true);
   if (RestartChosen) RestartWindows();
 }

@@ -50,13 +50,6 @@ protected:
   }
 };
 
-// What a record says, for comparing whole logs.
-std::string Describe(const UndoRecord& record) {
-  std::string text = std::to_string(record.Kind) + " " + std::to_string(record.ExtraData);
-  for (size_t i = 0; i < RequiredStrings(record.Kind, record.ExtraData); ++i) text += " [" + record.String(i) + "]";
-  return text;
-}
-
 ULONGLONG Ticks(const FILETIME& time) { return static_cast<ULONGLONG>(time.dwHighDateTime) << 32 | time.dwLowDateTime; }
 
 FILETIME LastWriteTime(const std::string& path) {
@@ -147,9 +140,7 @@ TEST_F(InstallDemo, EveryEntryOfTheExampleIsInstalledAndRecorded) {
       "9 " + hkcu + " [" + DemoKey + "] [Starts]",
       "9 " + hkcu + " [" + DemoKey + "] [Farben]",
   };
-  std::vector<std::string> records;
-  for (const UndoRecord& record : log.Records()) records.push_back(Describe(record));
-  EXPECT_EQ(expected, records);
+  EXPECT_EQ(expected, SavedRecordTexts(AppDir() + "\\unins000.dat"));
 
   // The readme is offered; declined here, so that no viewer opens.
   EXPECT_TRUE(IsShown(Control("ShowReadmeCheck")));

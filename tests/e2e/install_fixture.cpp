@@ -233,4 +233,21 @@ std::vector<std::string> TemporaryFilesBelow(const std::string& folder) {
   return found;
 }
 
+std::vector<std::string> SavedRecordTexts(const std::string& logFile) {
+  TUndoChanges log;
+  try {
+    log.LoadFromFile(logFile);
+  } catch (const Exception& e) {
+    ADD_FAILURE() << "the uninstall log cannot be read: " << e.Message();
+    return {};
+  }
+  std::vector<std::string> texts;
+  for (const UndoRecord& record : log.Records()) {
+    std::string text = std::to_string(record.Kind) + " " + std::to_string(record.ExtraData);
+    for (size_t i = 0; i < RequiredStrings(record.Kind, record.ExtraData); ++i) text += " [" + record.String(i) + "]";
+    texts.push_back(text);
+  }
+  return texts;
+}
+
 }  // namespace e2e

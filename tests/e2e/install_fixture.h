@@ -91,4 +91,8 @@ std::string Noise(size_t size, uint32_t seed);
 // The temporary files of the installation ("ob-*.tmp") anywhere below folder, by full name.
 std::vector<std::string> TemporaryFilesBelow(const std::string& folder);
 
+// Every record of a saved uninstall log, oldest first, as "kind extra-data [string 0] [string 1]..."
+// with as many strings as the kind carries; empty (and a failure) when the log cannot be read.
+std::vector<std::string> SavedRecordTexts(const std::string& logFile);
+
 }  // namespace e2e

@@ -139,19 +139,22 @@ TEST_F(Startup, CleanupRemovesExitListsAndTheTemporaryTree) {
   WriteTextFile(scratch / "delete.me", "data");
   WriteTextFile(scratch / "keep.me", "data");
   DeleteFilesAtExit = {scratch / "delete.me", scratch / "missing.file"};
-  // In the order of creation: "parent" is not empty at its turn and stays; "parent\child" goes.
+  // Listed in the order of creation, removed newest first: "parent\child" goes before "parent",
+  // which can then go too; "kept" holds a file of someone else's and stays.
   CreateDirectoryA((scratch / "parent").c_str(), nullptr);
   CreateDirectoryA((scratch / "parent\\child").c_str(), nullptr);
   CreateDirectoryA((scratch / "empty").c_str(), nullptr);
-  RemoveDirsAtExit = {scratch / "parent", scratch / "parent\\child", scratch / "empty"};
+  CreateDirectoryA((scratch / "kept").c_str(), nullptr);
+  WriteTextFile(scratch / "kept\\foreign.txt", "data");
+  RemoveDirsAtExit = {scratch / "parent", scratch / "parent\\child", scratch / "empty", scratch / "kept"};
 
   CleanupAtExit();
   EXPECT_FALSE(PathExists(tempDir));
   EXPECT_FALSE(PathExists(scratch / "delete.me"));
   EXPECT_TRUE(PathExists(scratch / "keep.me"));
-  EXPECT_TRUE(IsDirectory(scratch / "parent"));
-  EXPECT_FALSE(PathExists(scratch / "parent\\child"));
+  EXPECT_FALSE(PathExists(scratch / "parent"));
   EXPECT_FALSE(PathExists(scratch / "empty"));
+  EXPECT_TRUE(PathExists(scratch / "kept\\foreign.txt"));
   EXPECT_TRUE(DeleteFilesAtExit.empty());
   EXPECT_TRUE(RemoveDirsAtExit.empty());
 }
