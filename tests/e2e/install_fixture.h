@@ -22,6 +22,7 @@ protected:
 
   // "Testprogramm" installing into AppDir(), with uninstall support off and no entries.
   SetupData& Data() { return data_; }
+  const SetupData& Data() const { return data_; }
   // The application directory (no trailing backslash); it does not exist before the installation.
   std::string AppDir() const { return Scratch() + "App"; }
 
