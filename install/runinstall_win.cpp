@@ -10,6 +10,7 @@
 #include "install/phases.h"
 #include "startup/globals.h"
 #include "startup/mainform.h"
+#include "startup/prepare.h"
 #include "ui/application.h"
 
 TInstallForm* InstallForm = nullptr;
@@ -72,6 +73,7 @@ void Fail(TInstallRun& run, bool silent) {
     if (!run.Completed) {
       if (run.UninstallerWritten) DeleteFileA(run.UninstallerFileName.c_str());
       if (run.LogFileCreated) DeleteFileA(run.LogFileName.c_str());
+      RemoveExitItems();  // before the replay: they may lie in directories that it removes
       run.Form.UndoLog.Replay(false);
     }
   } catch (...) {

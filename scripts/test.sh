@@ -19,6 +19,7 @@ scripts/fuzz.sh "${OB_FUZZ_SECONDS:-30}" || status=1
 echo "== Windows tests under wine64"
 source scripts/wine-env.sh
 start_wine_env
+mount_small_disk
 ctest --test-dir build/win64 --output-on-failure --timeout 600 || status=1
 stop_wine_env
 

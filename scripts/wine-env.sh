@@ -36,10 +36,37 @@ start_wine_env() {
   trap stop_wine_env EXIT
 }
 
+# A small file system of the run's own for the tests that fill a disk: a 2 MiB tmpfs in the run's
+# directory, its Unix path exported as OB_SMALL_DISK. Mounting needs root or password-less sudo;
+# without either this fails loudly, since those tests fail without it.
+mount_small_disk() {
+  local dir="$OB_RUN_DIR/small-disk" sudo=""
+  if [ "$(id -u)" != 0 ]; then
+    if command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
+      sudo="sudo -n"
+    else
+      echo "mount_small_disk: mounting a tmpfs for the disk-full tests needs root or sudo" >&2
+      return 1
+    fi
+  fi
+  mkdir -p "$dir"
+  if ! $sudo mount -t tmpfs -o size=2m,mode=0777 tmpfs "$dir"; then
+    echo "mount_small_disk: could not mount a tmpfs at $dir" >&2
+    return 1
+  fi
+  OB_SMALL_DISK_SUDO=$sudo
+  export OB_SMALL_DISK="$dir"
+}
+
 stop_wine_env() {
   # Ends the programs of this prefix and its (persistent) wineserver.
   [ -n "${WINEPREFIX:-}" ] && /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
   [ -n "${WINEPREFIX:-}" ] && /usr/lib/wine/wineserver -w >/dev/null 2>&1 || true
+  # Unmounted before the run's directory goes, so that nothing is removed through the mount.
+  if [ -n "${OB_SMALL_DISK:-}" ]; then
+    ${OB_SMALL_DISK_SUDO:-} umount "$OB_SMALL_DISK" || ${OB_SMALL_DISK_SUDO:-} umount -l "$OB_SMALL_DISK" || true
+    unset OB_SMALL_DISK
+  fi
   [ -n "${OB_XVFB_PID:-}" ] && kill "$OB_XVFB_PID" >/dev/null 2>&1 || true
   wait "${OB_XVFB_PID:-}" 2>/dev/null || true
   [ -n "${OB_RUN_DIR:-}" ] && rm -rf "$OB_RUN_DIR"

@@ -20,6 +20,12 @@ void PrepareSetup();
 // restart's own message box.
 void CleanupAtExit();
 
+// The first part of CleanupAtExit: deletes the files of DeleteFilesAtExit, removes the
+// directories of RemoveDirsAtExit, and empties both lists. A failed installation calls it before
+// its rollback, since a directory kept for the exit would stop the rollback from removing the
+// directory that holds it.
+void RemoveExitItems();
+
 // Restarts Windows (on NT after enabling the shutdown privilege); shows the restart-failed box
 // when that cannot be done.
 void RestartWindows();
