@@ -8,6 +8,7 @@
 # missing), PAYLOAD_MB (default 120), WORK (default a new temporary folder, removed afterwards).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/payload.sh
 
 ombrel=${OMBREL:-build/release/compiler/ombrel}
 if [ ! -x "$ombrel" ]; then
@@ -19,29 +20,7 @@ command -v makensis >/dev/null || { echo "makensis is missing (Debian package ns
 payload_mb=${PAYLOAD_MB:-120}
 work=${WORK:-$(mktemp -d /tmp/ombrel-bench.XXXXXX)}
 [ -n "${WORK:-}" ] || trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/payload"
-
-# The payload: plain file names only (both tools must take every name), sorted so that the same
-# machine gives the same payload, until the size is reached. Each content is taken once:
-# makensis stores identical files once, which would measure the payload, not the compressor.
-limit=$((payload_mb * 1000 * 1000))
-total=0
-count=0
-declare -A seen
-while IFS= read -r -d '' file; do
-  sum=$(md5sum <"$file" | cut -d' ' -f1)
-  [ -n "${seen[$sum]:-}" ] && continue
-  seen[$sum]=1
-  size=$(stat -c %s "$file")
-  rel=${file#/}
-  mkdir -p "$work/payload/$(dirname "$rel")"
-  cp "$file" "$work/payload/$rel"
-  total=$((total + size))
-  count=$((count + 1))
-  [ "$total" -ge "$limit" ] && break
-done < <(find /usr/share/doc /usr/lib/x86_64-linux-gnu -type f -size -64M -readable \
-           -regex '[A-Za-z0-9/._+-]*' -not -path '*/.*' -print0 2>/dev/null | sort -z)
-echo "payload: $count files, $((total / 1000000)) MB"
+gather_payload "$work/payload" "$payload_mb"
 
 cat > "$work/bench.toml" <<TOML
 [setup]

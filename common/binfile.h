@@ -11,6 +11,7 @@ public:
   enum class Mode {
     ReadShared,   // read only; others may read but not write
     Create,       // create or truncate for writing; no sharing while it is open
+    CreateNew,    // create for writing, failing when the name exists; no sharing while it is open
     ReadWrite,    // open an existing file for reading and writing
   };
 
@@ -32,6 +33,10 @@ public:
   void ReadExact(void* buffer, uint32_t count);
   // Writes exactly count bytes or raises EInOutError.
   void WriteExact(const void* buffer, uint32_t count);
+
+  // Sets the creation and last-write times (Windows file times: UTC, 100 ns since 1601); the
+  // last-access time stays. False when the system refuses.
+  bool SetTimes(uint64_t creationTime, uint64_t lastWriteTime) noexcept;
 
   void Seek(uint64_t position);
   uint64_t Position() const;

@@ -11,7 +11,7 @@ namespace {
 
 // Native builds report POSIX errno values where Windows reports its own codes.
 [[noreturn]] void RaiseLastError() {
-  const int code = errno == ENOENT ? 2 : errno == EACCES ? 5 : errno;
+  const int code = errno == ENOENT ? 2 : errno == EACCES ? 5 : errno == EEXIST ? 80 : errno;
   throw EInOutError(code);
 }
 
@@ -34,6 +34,7 @@ void BinaryFile::Open(const std::string& path, Mode mode) {
   Close();
   int flags = O_RDONLY;
   if (mode == Mode::Create) flags = O_WRONLY | O_CREAT | O_TRUNC;
+  if (mode == Mode::CreateNew) flags = O_WRONLY | O_CREAT | O_EXCL;
   if (mode == Mode::ReadWrite) flags = O_RDWR;
   fd_ = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
   if (fd_ < 0) RaiseLastError();
@@ -77,6 +78,16 @@ void BinaryFile::WriteExact(const void* buffer, uint32_t count) {
     if (put == 0) throw EInOutError(EInOutError::DiskFull);
     done += static_cast<uint32_t>(put);
   }
+}
+
+bool BinaryFile::SetTimes(uint64_t, uint64_t lastWriteTime) noexcept {
+  // No creation time here; the last-write time becomes the modification time.
+  constexpr uint64_t UnixEpoch = 116444736000000000ULL;  // 1970-01-01 as a Windows file time
+  if (lastWriteTime < UnixEpoch) return false;
+  const uint64_t since = lastWriteTime - UnixEpoch;
+  const timespec times[2] = {{0, UTIME_OMIT},
+                             {static_cast<time_t>(since / 10000000), static_cast<long>(since % 10000000 * 100)}};
+  return futimens(fd_, times) == 0;
 }
 
 void BinaryFile::Seek(uint64_t position) {

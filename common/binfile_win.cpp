@@ -30,10 +30,10 @@ void BinaryFile::Open(const std::string& path, Mode mode) {
   DWORD access = GENERIC_READ;
   DWORD share = FILE_SHARE_READ;
   DWORD disposition = OPEN_EXISTING;
-  if (mode == Mode::Create) {
+  if (mode == Mode::Create || mode == Mode::CreateNew) {
     access = GENERIC_WRITE;
     share = 0;
-    disposition = CREATE_ALWAYS;
+    disposition = mode == Mode::Create ? CREATE_ALWAYS : CREATE_NEW;
   } else if (mode == Mode::ReadWrite) {
     access = GENERIC_READ | GENERIC_WRITE;
   }
@@ -62,6 +62,12 @@ void BinaryFile::WriteExact(const void* buffer, uint32_t count) {
   DWORD put = 0;
   if (!WriteFile(handle_, buffer, count, &put, nullptr)) RaiseLastError();
   if (put != count) throw EInOutError(EInOutError::DiskFull);
+}
+
+bool BinaryFile::SetTimes(uint64_t creationTime, uint64_t lastWriteTime) noexcept {
+  const FILETIME creation{static_cast<DWORD>(creationTime), static_cast<DWORD>(creationTime >> 32)};
+  const FILETIME lastWrite{static_cast<DWORD>(lastWriteTime), static_cast<DWORD>(lastWriteTime >> 32)};
+  return SetFileTime(handle_, &creation, nullptr, &lastWrite) != FALSE;
 }
 
 void BinaryFile::Seek(uint64_t position) {

@@ -29,8 +29,20 @@ void TNewGauge::SetMaxValue(int32_t value) {
   if (values_.SetMaxValue(value)) Invalidate();
 }
 
-void TNewGauge::SetProgress(int32_t value) {
-  if (values_.SetProgress(value)) Invalidate();
+bool TNewGauge::SetProgress(int32_t value) {
+  const GaugeValues before = values_;
+  if (!values_.SetProgress(value)) return false;
+  // A step too small to move the bar by a pixel or the percentage by one changes nothing on the
+  // screen, so it needs no painting: an installation of many small files moves the gauge thousands
+  // of times.
+  try {
+    const int width = ClientRect().right - 4;
+    if (GaugeSplit(width, before) == GaugeSplit(width, values_) && GaugeText(before) == GaugeText(values_)) return false;
+  } catch (...) {
+    // When the picture cannot be worked out, paint.
+  }
+  Invalidate();
+  return true;
 }
 
 void TNewGauge::SetShowText(bool value) { SetDrawnProperty(showText_, value); }

@@ -21,11 +21,12 @@ public:
   TColor ForeColor() const noexcept { return foreColor_; }
   TColor BackColor() const noexcept { return backColor_; }
 
-  // Each setter repaints later when the value changes. SetMinValue above MaxValue and SetMaxValue
+  // Each setter repaints later when the value changes (SetProgress only when the bar or the
+  // percentage shown changes, and then returns true). SetMinValue above MaxValue and SetMaxValue
   // below MinValue raise EInvalidOperation and change nothing; SetProgress clamps into the range.
   void SetMinValue(int32_t value);
   void SetMaxValue(int32_t value);
-  void SetProgress(int32_t value);
+  bool SetProgress(int32_t value);
   void SetShowText(bool value);
   void SetForeColor(TColor value);
   void SetBackColor(TColor value);

@@ -5,6 +5,7 @@
 #include "common/errors.h"
 #include "common/pathtext.h"
 #include "common/sysdirs.h"
+#include "install/install.h"
 #include "install/installform.h"
 #include "install/newdisk.h"
 #include "startup/globals.h"
@@ -34,6 +35,7 @@ std::string FindSliceFile(int32_t disk) {
   for (const std::string& candidate : candidates)
     if (FileExists(candidate)) return candidate;
 
+  if (InstallForm) InstallForm->ShowFilenameNow();
   std::string directory = SourceDir;
   if (!SelectDisk(disk, name, directory)) throw EAbort();
   LastDiskDir = directory;

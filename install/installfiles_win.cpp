@@ -178,6 +178,7 @@ void TFileInstaller::Attempt() {
   run_.Form.SetFilename(destination_);
 
   TExistingFile existing(destination_, stepText_);
+  if (existed_) run_.Form.ShowFilenameNow();  // the user may be asked about it
   if (!existed_ || !KeepExistingFile(file_, existing)) {
     WriteTemporaryFile();
     PutInPlace();
@@ -206,11 +207,11 @@ void TFileInstaller::WriteTemporaryFile() {
 
   stepText_ = StepCreatingFile;
   const std::string directory = DirectoryPart(FullPath(destination_));
-  tempName_ = MakeUniqueName(directory, ".tmp");
   // A directory made here for the file is recorded like the listed ones, so that a rollback or
   // the uninstallation removes it again.
-  CreateDirectories(DirectoryPart(tempName_), {}, run_.Form.UndoLog);
-  BinaryFile temp(tempName_, BinaryFile::Mode::Create);
+  CreateDirectories(directory, {}, run_.Form.UndoLog);
+  BinaryFile temp;
+  tempName_ = CreateUniqueFile(directory, ".tmp", temp);
   tempExists_ = true;
 
   SourceFile sourceFile;
@@ -226,19 +227,13 @@ void TFileInstaller::WriteTemporaryFile() {
     progressApplied_ = false;
     throw;
   }
-  sourceFile.Close();
-  temp.Close();
-
-  // The time stamp of the setup data is local time; the file system keeps UTC.
+  // The time stamp of the setup data is local time; the file system keeps UTC. A failure to set it
+  // does not stop the file.
   const FILETIME local = ToFileTime(static_cast<uint64_t>(file_.FileTimeHigh) << 32 | file_.FileTimeLow);
   FILETIME utc;
-  if (LocalFileTimeToFileTime(&local, &utc)) {
-    const HANDLE handle = CreateFileA(tempName_.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (handle != INVALID_HANDLE_VALUE) {
-      SetFileTime(handle, &utc, nullptr, &utc);
-      CloseHandle(handle);
-    }
-  }
+  if (LocalFileTimeToFileTime(&local, &utc)) temp.SetTimes(FromFileTime(utc), FromFileTime(utc));
+  sourceFile.Close();
+  temp.Close();
 }
 
 void TFileInstaller::PutInPlace() {
@@ -257,8 +252,10 @@ void TFileInstaller::PutInPlace() {
     }
   }
 
-  const DWORD attributes = GetFileAttributesA(tempName_.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES) SetFileAttributesA(tempName_.c_str(), attributes | file_.Attributes);
+  if (file_.Attributes != 0) {
+    const DWORD attributes = GetFileAttributesA(tempName_.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) SetFileAttributesA(tempName_.c_str(), attributes | file_.Attributes);
+  }
 
   if (!replacedAtRestart_) {
     stepText_ = StepRenaming;

@@ -22,6 +22,11 @@ const char* const AdviceContinue =
 
 namespace {
 
+// How long a file name stays before the next one is painted over it.
+constexpr uint64_t FilenameShowMs = 40;
+// How often the installation lets the windows handle what waits for them.
+constexpr uint64_t PumpIntervalMs = 10;
+
 int32_t ClampToInt32(int64_t value) {
   return static_cast<int32_t>(
       std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
@@ -68,6 +73,7 @@ void TInstallForm::FormCreate() {
 void TInstallForm::FormCloseQuery(bool& canClose) {
   if (Finished) return;
   canClose = false;
+  ShowFilenameNow();
   if (ConfirmExit()) CancelRequested = true;
 }
 
@@ -79,24 +85,44 @@ void TInstallForm::SetStatus(const std::string& text) {
 }
 
 void TInstallForm::SetFilename(const std::string& text) {
-  FilenameLabel.SetCaption(text);
+  waitingFilename_ = text;
+  filenameWaits_ = true;
+  ShowWaitingFilename(text.empty());
+}
+
+void TInstallForm::ShowFilenameNow() { ShowWaitingFilename(true); }
+
+void TInstallForm::ShowWaitingFilename(bool now) {
+  if (!filenameWaits_) return;
+  const uint64_t ticks = GetTickCount64();
+  if (!now && ticks - filenameShownAt_ < FilenameShowMs) return;
+  FilenameLabel.SetCaption(waitingFilename_);
   FilenameLabel.Update();
+  filenameShownAt_ = ticks;
+  filenameWaits_ = false;
 }
 
 void TInstallForm::AddProgress(int64_t amount) { SetProgress(ClampToInt32(ProgressGauge.Progress() + amount)); }
 
 void TInstallForm::SetProgress(int32_t value) {
-  ProgressGauge.SetProgress(value);
-  ProgressGauge.Update();
+  if (ProgressGauge.SetProgress(value)) ProgressGauge.Update();
+  ShowWaitingFilename(false);
 }
 
 void CheckForCancel() {
   if (InstallForm && InstallForm->CancelRequested) throw EAbort();
+  // Each look at the message queue asks the window server; a hundred looks a second keep every
+  // window responsive, while blocks of file data come many times more often.
+  static uint64_t pumpedAt = 0;
+  const uint64_t now = GetTickCount64();
+  if (now - pumpedAt < PumpIntervalMs) return;
+  pumpedAt = now;
   Application.ProcessMessages();
   if (InstallForm && InstallForm->CancelRequested) throw EAbort();
 }
 
 bool RetryIgnoreAbortBox(const std::string& text, const std::string& advice) {
+  if (InstallForm) InstallForm->ShowFilenameNow();
   switch (ModalBoxStr(text + "\r\n\r\n" + advice, "", BoxError, MB_ABORTRETRYIGNORE)) {
     case IDRETRY:
       return false;

@@ -21,9 +21,13 @@ public:
 
   // Shows the phase text at once.
   void SetStatus(const std::string& text);
-  // Shows the file being installed at once (empty clears it).
+  // Shows the file being installed (empty clears it). Small files come faster than anyone can
+  // read their names, so a name is painted at once only when the label has shown the one before
+  // for a moment; otherwise it waits for that moment, at the latest until the gauge next moves.
   void SetFilename(const std::string& text);
-  // Adds to the gauge (clamped to its range) and repaints it at once.
+  // Paints the waiting file name now: before a question about the file.
+  void ShowFilenameNow();
+  // Adds to the gauge (clamped to its range) and repaints it at once when that shows.
   void AddProgress(int64_t amount);
   void SetProgress(int32_t value);
 
@@ -31,10 +35,16 @@ private:
   void FormCreate();
   void FormCloseQuery(bool& canClose);
   void CancelButtonClick();
+  void ShowWaitingFilename(bool now);
+
+  std::string waitingFilename_;
+  bool filenameWaits_ = false;
+  uint64_t filenameShownAt_ = 0;  // tick count of the last painting
 };
 
 // Raises the silent abort when the user has confirmed cancelling, after letting the windows
-// handle what waits for them (painting, the cancel button, the close box).
+// handle what waits for them (painting, the cancel button, the close box) when they have not for
+// a moment.
 void CheckForCancel();
 
 // The question after a failed step: text, an empty line, advice; Abort, Retry and Ignore.

@@ -53,7 +53,6 @@ uint32_t GetU32(const uint8_t* p) {
 bool InflateStream(InflateReadProc read, InflateWriteProc write, void* context, uint32_t& checksum) {
   const auto input = AllocateBuffer();
   const auto output = AllocateBuffer();
-  uint32_t sum = 1;  // Adler-32 of no bytes
   bool endOfInput = false;
 
   z_stream stream;
@@ -86,14 +85,15 @@ bool InflateStream(InflateReadProc read, InflateWriteProc write, void* context, 
           EndInflate(stream);
           return false;
         }
-        sum = static_cast<uint32_t>(adler32(sum, output.get(), produced));
       }
     } while (result != Z_STREAM_END);
   } catch (...) {
     EndInflate(stream);  // a failure here replaces the pending exception
     throw;
   }
-  checksum = sum;
+  // zlib keeps the Adler-32 of everything it produced as it goes (and has checked it against the
+  // stream's own trailer): the same sum, without a second pass over the data.
+  checksum = static_cast<uint32_t>(stream.adler);
   EndInflate(stream);
   return true;
 }

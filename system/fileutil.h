@@ -6,9 +6,17 @@
 #include <functional>
 #include <string>
 
+#include "common/binfile.h"
+
 // Full name "ob-XXXXX" + extension (with its dot) in directory of a file that does not exist
 // yet; nothing is created. Raises Exception when every name is taken.
 std::string MakeUniqueName(const std::string& directory, const std::string& extension);
+
+// Creates a new file "ob-XXXXX" + extension in directory, drawn as MakeUniqueName draws names,
+// opened for writing without sharing; returns its full name. Creating it is the test whether a
+// name is free, so no other program can take the name between the test and the creation. Raises
+// Exception when every name is taken and EInOutError when the file cannot be created.
+std::string CreateUniqueFile(const std::string& directory, const std::string& extension, BinaryFile& file);
 
 // Replaces destination by tempFile at the next restart; an empty destination schedules
 // tempFile for deletion. NT: MoveFileEx; Windows 95 family: WININIT.INI. Raises on failure.

@@ -127,4 +127,20 @@ TEST_F(GaugeTest, SettersClampRejectAndRepaintOnlyOnChange) {
   EXPECT_TRUE(NeedsRepaint(g));
 }
 
+// Of a bar 293 pixels wide, one unit of a range of a million moves nothing on the screen.
+TEST_F(GaugeTest, ProgressRepaintsOnlyWhenTheBarOrThePercentageMoves) {
+  TNewGauge& g = MakeGauge(297, 21);
+  g.SetMaxValue(1000000);
+  g.SetProgress(500000);
+  ValidateRect(g.Handle(), nullptr);
+  g.SetProgress(500001);
+  EXPECT_EQ(500001, g.Progress());
+  EXPECT_FALSE(NeedsRepaint(g));
+  g.SetProgress(500000 + 1000000 / 293 + 1);  // one pixel further
+  EXPECT_TRUE(NeedsRepaint(g));
+  ValidateRect(g.Handle(), nullptr);
+  g.SetProgress(1000000);  // the end: full bar and "100 %"
+  EXPECT_TRUE(NeedsRepaint(g));
+}
+
 }  // namespace
