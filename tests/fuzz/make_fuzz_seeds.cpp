@@ -1,10 +1,11 @@
-// Writes small inputs for the fuzz targets into <corpus>/setupdata, <corpus>/block and
-// <corpus>/slices.
+// Writes small inputs for the fuzz targets into <corpus>/setupdata, <corpus>/block,
+// <corpus>/slices and <corpus>/uninstlog.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "compiler/writer/block_writer.h"
 #include "compiler/writer/setup_writer.h"
@@ -99,6 +100,40 @@ std::string Lines() {
   return text;
 }
 
+// An uninstall log file laid out as its format table says: magic, record count, the
+// length-prefixed application name, the 0-terminated directory, the administrator byte, then
+// each record's 15-byte head and its strings.
+struct SeedRecord {
+  uint8_t kind;
+  uint32_t extra;
+  std::vector<std::string> strings;
+};
+
+void PutU32(std::string& out, size_t at, uint32_t value) {
+  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<char>(value >> (8 * i));
+}
+
+std::string UninstallLogSeed(const std::string& name, const std::string& dir, const std::vector<SeedRecord>& records) {
+  std::string file(340, '\0');
+  file.replace(0, 8, std::string("u111-32\x1A", 8));
+  PutU32(file, 8, static_cast<uint32_t>(records.size()));
+  file[12] = static_cast<char>(name.size());
+  file.replace(13, name.size(), name);
+  file.replace(76, dir.size(), dir);
+  file[336] = 1;
+  for (const SeedRecord& record : records) {
+    std::string data;
+    for (const std::string& text : record.strings) data += text + '\0';
+    std::string head(15, '\0');
+    PutU32(head, 8, record.extra);
+    head[12] = static_cast<char>(record.kind);
+    head[13] = static_cast<char>(data.size() & 0xFF);
+    head[14] = static_cast<char>(data.size() >> 8);
+    file += head + data;
+  }
+  return file;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -124,5 +159,22 @@ int main(int argc, char** argv) {
   WriteBytesToFile(corpus + "/slices/damaged", SliceSeed(lines, 9, thirdOf, thirdOf + 40));
   WriteBytesToFile(corpus + "/slices/empty-file", SliceSeed("", 9, 0));
   WriteBytesToFile(corpus + "/slices/single-file", SingleFileSeed());
+
+  fs::create_directories(corpus + "/uninstlog");
+  WriteBytesToFile(corpus + "/uninstlog/empty", UninstallLogSeed("App", "", {}));
+  WriteBytesToFile(corpus + "/uninstlog/every-kind",
+                   UninstallLogSeed("App", "C:\\App",
+                                    {{1, 0x0D, {"C:\\App\\Cache"}},
+                                     {1, 0x02, {"C:\\App"}},
+                                     {6, 0x80000002, {"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\App_ob1"}},
+                                     {2, 0x04, {"C:\\App\\f.ttf", "", "F (TrueType)", "f.ttf"}},
+                                     {2, 0x19, {"C:\\App\\s.dll", "C:\\App\\ob-00001.tmp", "", ""}},
+                                     {3, 0, {"App", "App"}},
+                                     {4, 0, {"C:\\App\\a.ini", "S", "K"}},
+                                     {5, 1, {"", "S"}},
+                                     {7, 0x80000001, {"Software\\App", "V"}},
+                                     {8, 0x80000001, {"Software\\App"}},
+                                     {9, 0x80000001, {"Software\\App", "W"}},
+                                     {0, 1, {"C:\\App\\a.exe", "/u", ""}}}));
   return 0;
 }
