@@ -22,6 +22,10 @@ std::string InOutMessage(int code) {
 
 EInOutError::EInOutError(int code) : Exception(InOutMessage(code)), code_(code) {}
 
+EInOutError NamingFile(const EInOutError& error, const std::string& fileName) {
+  return EInOutError(error.Code(), fileName + "\r\n\r\n" + error.Message());
+}
+
 std::string Format(const char* format, ...) {
   va_list args;
   va_start(args, format);

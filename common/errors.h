@@ -36,6 +36,9 @@ private:
   int code_;
 };
 
+// The same input/output error with the file it concerns named on the line before its text.
+EInOutError NamingFile(const EInOutError& error, const std::string& fileName);
+
 // The run-time's text-to-number conversion error.
 class EConvertError : public Exception {
 public:

@@ -57,7 +57,11 @@ void RunPhases(TInstallRun& run) {
     form.SetStatus("Speichere Uninstall-Informationen...");
     RecordUninstallRuns(run);
     if (header.Flags & hfUsesAppDir) form.UndoLog.AppDir = ChosenDir;
-    form.UndoLog.SaveToFile(run.LogFileName);
+    try {
+      form.UndoLog.SaveToFile(run.LogFileName);
+    } catch (const EInOutError& error) {
+      throw NamingFile(error, run.LogFileName);
+    }
   }
 }
 

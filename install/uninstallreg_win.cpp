@@ -37,7 +37,11 @@ void ChooseUninstallFileNames(TInstallRun& run) {
     if (TFindHandle(base + ".*").Found()) continue;
     run.UninstallerFileName = base + ".exe";
     run.LogFileName = base + ".dat";
-    BinaryFile(run.LogFileName, BinaryFile::Mode::Create).Close();
+    try {
+      BinaryFile(run.LogFileName, BinaryFile::Mode::Create).Close();
+    } catch (const EInOutError& error) {
+      throw NamingFile(error, run.LogFileName);
+    }
     run.LogFileCreated = true;
     return;
   }

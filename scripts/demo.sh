@@ -46,10 +46,31 @@ run_setup() {
   echo "setup.exe ended with exit code $rc; screenshots: $shot $*"
 }
 
-echo "== setup.exe on the example setup, Enter pressed on every wizard page"
+echo "== setup.exe on the example setup, Enter pressed on every page and box"
+# Welcome, licence (Ja), information, directory, group, ready (Installieren); then the box saying
+# that the example's program cannot run here (it is a 32-bit program and this machine runs only
+# 64-bit Windows programs), the information after the installation, and Beenden on the finished
+# page, which opens the readme.
 run_setup "$out" "$shots/demo-welcome.png" "$shots/demo-license.png" "$shots/demo-info.png" \
-  "$shots/demo-directory.png" "$shots/demo-group.png" "$shots/demo-ready.png" "$shots/demo-after-ready.png"
+  "$shots/demo-directory.png" "$shots/demo-group.png" "$shots/demo-ready.png" "$shots/demo-run-entry.png" \
+  "$shots/demo-info-after.png" "$shots/demo-finished.png" "$shots/demo-readme.png"
 
+app="$WINEPREFIX/drive_c/Program Files/Hello"
+echo
+echo "== what the installation put on the system"
+echo "-- files in C:\\Program Files\\Hello (time, size, name)"
+(cd "$app" && find . -type f -printf '%TY-%Tm-%Td %TH:%TM  %8s  %P\n' | sort -k4)
+echo "-- directories"
+(cd "$app" && find . -mindepth 1 -type d -printf '%P\n' | sort)
+echo "-- hello.ini"
+tr -d '\r' <"$app/hello.ini"
+echo "-- registry"
+"$WINE" reg query 'HKCU\Software\Ombrel\Hello' 2>/dev/null | tr -d '\r' | sed '/^$/d'
+"$WINE" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Hello 1.2_ob1' 2>/dev/null |
+  tr -d '\r' | sed '/^$/d'
+echo "-- uninstall log: $(stat -c %s "$app/unins000.dat") bytes, $(od -An -tu4 -j8 -N4 "$app/unins000.dat" | tr -d ' ') changes recorded"
+
+echo
 echo "== setup.exe on a damaged copy of the example (one byte of the header block flipped)"
 damaged=$OB_RUN_DIR/damaged
 mkdir -p "$damaged"
@@ -60,12 +81,10 @@ stop_wine_env
 
 cat <<'TEXT'
 
-What the engine does so far: setup.exe reads and checks the setup data (signature, checksummed
-compressed blocks, every record), refuses unsuitable Windows versions, reads its command line
-("/SL", "/DIR=", "/GROUP="), determines every directory value and creates its private temporary
-directory. The full-screen main window and the wizard run: welcome, licence, information,
-destination directory (with its checks), program group, ready page. The first run above pressed
-Enter on every page. The installation phases are being built: confirming the ready page says that
-this version cannot install files yet and ends without changing anything. A damaged or
-incompatible SETUP.0 is reported in a message box, as the second run shows.
+What the engine does: setup.exe reads and checks the setup data, leads the user through the wizard
+and installs the example for real: its files out of the disk slice, the directories, the INI file
+and the registry values; it registers the example for removal under the Uninstall key and saves
+the uninstall log beside it. Any failure or Cancel would have undone every one of those changes.
+Program icons and the uninstaller program itself come next. A damaged or incompatible SETUP.0 is
+reported in a message box, as the second run shows.
 TEXT

@@ -137,6 +137,14 @@ bool CreateFolders(const std::string& path) {
 
 }  // namespace
 
+bool CarryOutRestartTasks() {
+  ChildProcess wineboot;
+  char system[MAX_PATH] = "";
+  GetSystemDirectoryA(system, MAX_PATH);
+  DWORD exitCode = 1;
+  return wineboot.Start(std::string(system) + "\\wineboot.exe", "-r") && wineboot.Wait(60000, &exitCode);
+}
+
 void RemoveTree(const std::string& folder) {
   WIN32_FIND_DATAA found;
   HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);

@@ -136,6 +136,11 @@ bool SaveScreenshot(const std::string& path);
 // empty removes the setting. HKCU\Software\Wine\AppDefaults\<exeName>, value "Version".
 bool SetWineWindowsVersion(const std::string& exeName, const std::string& version);
 
+// Does what Windows does at a restart without ending the session: the file replacements and
+// deletions scheduled for the next restart (Wine's wineboot -r). False when that did not run to
+// its end.
+bool CarryOutRestartTasks();
+
 // Removes a folder with everything in it (as far as it can).
 void RemoveTree(const std::string& folder);
 

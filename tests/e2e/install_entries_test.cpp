@@ -11,7 +11,7 @@
 namespace e2e {
 namespace {
 
-constexpr uint32_t HKCU = 0x80000001;
+constexpr uint32_t HKCU = 0x80000001;  // the root of RegistryEntry
 
 class InstallEntries : public InstallTest {
 protected:
@@ -27,54 +27,6 @@ protected:
 
   std::string S(const std::string& relative) const { return Scratch() + relative; }
   std::string A(const std::string& relative) const { return AppDir() + "\\" + relative; }
-
-  static DirRecord Dir(const std::string& path, uint8_t flags) {
-    DirRecord dir;
-    dir.DirPath = path;
-    dir.Versions = EveryTestedVersion;
-    dir.DirFlags = flags;
-    return dir;
-  }
-  static DeleteRecord Delete(const std::string& path, uint8_t kind) {
-    DeleteRecord entry;
-    entry.DeletePath = path;
-    entry.Versions = EveryTestedVersion;
-    entry.DeleteKind = kind;
-    return entry;
-  }
-  static IniRecord Ini(const std::string& file, const std::string& section, const std::string& key,
-                       const std::string& value, uint8_t flags) {
-    IniRecord entry;
-    entry.IniFile = file;
-    entry.Section = section;
-    entry.KeyName = key;
-    entry.ValueText = value;
-    entry.Versions = EveryTestedVersion;
-    entry.IniFlags = flags;
-    return entry;
-  }
-  RegistryRecord Reg(const std::string& subKey, const std::string& name, uint8_t kind, const std::string& data,
-                     uint8_t flags) const {
-    RegistryRecord entry;
-    entry.SubKey = subKey;
-    entry.ValueName = name;
-    entry.ValueKind = kind;
-    entry.ValueData = data;
-    entry.RootKey = HKCU;
-    entry.Versions = EveryTestedVersion;
-    entry.RegFlags = flags;
-    return entry;
-  }
-  static RunRecord Run(const std::string& program, const std::string& arguments, const std::string& startIn,
-                       uint8_t flags) {
-    RunRecord entry;
-    entry.Program = program;
-    entry.Arguments = arguments;
-    entry.StartIn = startIn;
-    entry.Versions = EveryTestedVersion;
-    entry.RunFlags = flags;
-    return entry;
-  }
 
   std::string section_;
 };
@@ -95,38 +47,38 @@ TEST_F(InstallEntries, EachEntryDoesAndRecordsWhatItsOptionsSay) {
 
   SetupData& data = Data();
   data.Header.Flags |= hfWithUninstall;
-  data.Entries.Dirs = {Dir("{app}\\Daten", 0), Dir("{app}\\Behalten", dfKeepOnUninstall),
-                       Dir("{app}\\Temp\\Arbeit", dfRemoveAfterInstall),
-                       Dir(S("Vorhanden"), dfRemoveEvenIfExisted)};
+  data.Entries.Dirs = {DirEntry("{app}\\Daten", 0), DirEntry("{app}\\Behalten", dfKeepOnUninstall),
+                       DirEntry("{app}\\Temp\\Arbeit", dfRemoveAfterInstall),
+                       DirEntry(S("Vorhanden"), dfRemoveEvenIfExisted)};
   AddFile("{app}\\programm.dat", "Programm");
   AddFile("{app}\\Daten\\daten.bin", "Daten").FileFlags = ffKeepOnUninstall;
   AddFile("{app}\\weg.txt", "nur während Setup").FileFlags = ffRemoveAfterInstall;
   AddFile("{app}\\Bin\\bericht.exe", program);
   AddFile("{app}\\entferne.exe", "Deinstallationsprogramm").FileFlags = ffIsUninstaller;
-  data.Entries.InstallDeletes = {Delete("{app}\\..\\Alt\\*.tmp", DeleteFiles),
-                                 Delete("{app}\\..\\AltBaum\\*", DeleteFilesAndDirs),
-                                 Delete("{app}\\..\\Leer", DeleteDirIfEmpty)};
-  data.Entries.UninstallDeletes = {Delete("{app}\\Protokolle\\*.log", DeleteFiles),
-                                   Delete("{app}\\Cache", DeleteFilesAndDirs), Delete("{app}\\Leer", DeleteDirIfEmpty)};
+  data.Entries.InstallDeletes = {DeleteEntry("{app}\\..\\Alt\\*.tmp", DeleteFiles),
+                                 DeleteEntry("{app}\\..\\AltBaum\\*", DeleteFilesAndDirs),
+                                 DeleteEntry("{app}\\..\\Leer", DeleteDirIfEmpty)};
+  data.Entries.UninstallDeletes = {DeleteEntry("{app}\\Protokolle\\*.log", DeleteFiles),
+                                   DeleteEntry("{app}\\Cache", DeleteFilesAndDirs), DeleteEntry("{app}\\Leer", DeleteDirIfEmpty)};
   const std::string ini = "{app}\\einstellungen.ini";
   data.Entries.IniEntries = {
-      Ini(ini, "Allgemein", "Pfad", "{app}", inWriteKey | inRemoveKeyOnUninstall),
-      Ini("", section_, "Farbe", "neu", inWriteKey | inOnlyIfKeyMissing | inRemoveSectionIfEmptyOnUninstall),
-      Ini("", section_, "Groesse", "12", inWriteKey),
-      Ini(ini, "Leer", "", "nichts", inWriteKey | inRemoveSectionOnUninstall),
-      Ini(ini, "Allgemein", "Ungeschrieben", "x", 0)};
+      IniEntry(ini, "Allgemein", "Pfad", "{app}", inWriteKey | inRemoveKeyOnUninstall),
+      IniEntry("", section_, "Farbe", "neu", inWriteKey | inOnlyIfKeyMissing | inRemoveSectionIfEmptyOnUninstall),
+      IniEntry("", section_, "Groesse", "12", inWriteKey),
+      IniEntry(ini, "Leer", "", "nichts", inWriteKey | inRemoveSectionOnUninstall),
+      IniEntry(ini, "Allgemein", "Ungeschrieben", "x", 0)};
   const std::string sub = TestKey() + "\\Schluessel";
   data.Entries.Registry = {
-      Reg(sub, "", rvNone, "", rfRemoveRegKeyOnUninstall),
-      Reg(TestKey(), "Text", rvString, "{app}", rfRemoveValueOnUninstall),
-      Reg(TestKey(), "Erweitert", rvExpandString, "%PATH%;{app}", rfClearValueOnUninstall),
-      Reg(TestKey(), "Zahl", rvDWord, std::string("\x78\x56\x34\x12", 4), rfRemoveRegKeyIfEmptyOnUninstall),
-      Reg(TestKey(), "Daten", rvBinary, std::string("\x00\x01\xFE\xFF\x00", 5), 0),
-      Reg(TestKey(), "Bleibt", rvString, "neu", rfOnlyIfValueMissing)};
-  data.Entries.UninstallRuns = {Run("{app}\\Bin\\bericht.exe", "erster", "{app}", 0),
-                                Run("{app}\\Bin\\bericht.exe", "zweiter", "", rnNoWait)};
+      RegistryEntry(sub, "", rvNone, "", rfRemoveRegKeyOnUninstall),
+      RegistryEntry(TestKey(), "Text", rvString, "{app}", rfRemoveValueOnUninstall),
+      RegistryEntry(TestKey(), "Erweitert", rvExpandString, "%PATH%;{app}", rfClearValueOnUninstall),
+      RegistryEntry(TestKey(), "Zahl", rvDWord, std::string("\x78\x56\x34\x12", 4), rfRemoveRegKeyIfEmptyOnUninstall),
+      RegistryEntry(TestKey(), "Daten", rvBinary, std::string("\x00\x01\xFE\xFF\x00", 5), 0),
+      RegistryEntry(TestKey(), "Bleibt", rvString, "neu", rfOnlyIfValueMissing)};
+  data.Entries.UninstallRuns = {RunEntry("{app}\\Bin\\bericht.exe", "erster", "{app}", 0),
+                                RunEntry("{app}\\Bin\\bericht.exe", "zweiter", "", rnNoWait)};
   // After the installation: the report program writes its command line where it starts.
-  data.Entries.Runs = {Run("{app}\\Bin\\bericht.exe", "nach der Installation", "{app}\\Daten", 0)};
+  data.Entries.Runs = {RunEntry("{app}\\Bin\\bericht.exe", "nach der Installation", "{app}\\Daten", 0)};
   SetEnvironment("OB_REPORT_FILE", "bericht.txt");
   WriteSlices();
 

@@ -204,18 +204,6 @@ private:
   HANDLE handle_;
 };
 
-// Carries out what is scheduled for the next restart, as the Windows tests do.
-void RestartWindows() {
-  char command[] = "wineboot.exe -r";
-  STARTUPINFOA startup{};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION info{};
-  ASSERT_TRUE(CreateProcessA(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info));
-  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(info.hProcess, 60000));
-  CloseHandle(info.hThread);
-  CloseHandle(info.hProcess);
-}
-
 using FileInUse = InstallTest;
 
 // Without ReplaceOnRestart the failed deletion is the file's error: Retry tries again (with a new
@@ -305,7 +293,7 @@ TEST_F(RestartReplacement, NewContentsWaitForTheRestart) {
   EXPECT_EQ(ffExistedBefore | ffUnregister, records[0].ExtraData);
   EXPECT_EQ(pending, records[0].String(1));
 
-  ASSERT_NO_FATAL_FAILURE(RestartWindows());
+  ASSERT_TRUE(CarryOutRestartTasks());
   EXPECT_TRUE(FileHolds(dest, Contents(0)));
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(pending.c_str())) << "the waiting file is still there";
 }

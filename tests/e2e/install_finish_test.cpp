@@ -20,15 +20,6 @@ protected:
     RegDeleteTreeA(HKEY_CLASSES_ROOT, ReadmeType);
     RegDeleteTreeA(HKEY_CLASSES_ROOT, ReadmeClass);
   }
-
-  static RunRecord Run(const std::string& program, const std::string& arguments, uint8_t flags) {
-    RunRecord entry;
-    entry.Program = program;
-    entry.Arguments = arguments;
-    entry.Versions = EveryTestedVersion;
-    entry.RunFlags = flags;
-    return entry;
-  }
 };
 
 // Each run entry waits for its program unless it says not to; the readme opens with the program
@@ -39,8 +30,8 @@ TEST_F(InstallFinish, RunEntriesInOrderThenTheReadmeThroughTheShell) {
   AddFile("{app}\\Liesmich.oblies", "Lies mich").FileFlags = ffIsReadme;
   AddFile("{app}\\Zweite.oblies", "nicht angeboten").FileFlags = ffIsReadme;
   // The report program writes its command line and working directory into the report file.
-  Data().Entries.Runs = {Run("{app}\\bericht.exe", "erster", 0), Run("{app}\\fehlt.exe", "", 0),
-                         Run("{app}\\bericht.exe", "zweiter", rnNoWait)};
+  Data().Entries.Runs = {RunEntry("{app}\\bericht.exe", "erster", "", 0), RunEntry("{app}\\fehlt.exe", "", "", 0),
+                         RunEntry("{app}\\bericht.exe", "zweiter", "", rnNoWait)};
   SetEnvironment("OB_REPORT_FILE", AppDir() + "\\bericht.txt");
   // The readme's type opens with the report program, which writes where the test can see it.
   const std::string command = "\"" + AppDir() + "\\bericht.exe\" \"%1\"";

@@ -11,11 +11,11 @@ namespace {
 
 constexpr int CompressionLevel = 6;
 
+}  // namespace
+
 std::string WithoutTrailingBackslash(const std::string& folder) {
   return !folder.empty() && folder.back() == '\\' ? folder.substr(0, folder.size() - 1) : folder;
 }
-
-}  // namespace
 
 void InstallTest::SetUp() {
   WizardTest::SetUp();
@@ -55,8 +55,7 @@ FileRecord& InstallTest::AddFile(const std::string& dest, const std::string& con
   return data_.Entries.Files.back();
 }
 
-void InstallTest::WriteSlices(uint32_t diskSize, const std::string& folder) {
-  FileDataWriter writer = FileDataWriter::Slices(WithoutTrailingBackslash(folder.empty() ? SetupFolder() : folder), diskSize);
+void InstallTest::StoreFiles(FileDataWriter& writer) {
   for (size_t i = 0; i < contents_.size(); ++i) {
     const StoredFileData stored = writer.AddFile(contents_[i], CompressionLevel);
     FileRecord& file = data_.Entries.Files[i];
@@ -68,19 +67,16 @@ void InstallTest::WriteSlices(uint32_t diskSize, const std::string& folder) {
   writer.Finish();
 }
 
+void InstallTest::WriteSlices(uint32_t diskSize, const std::string& folder) {
+  FileDataWriter writer = FileDataWriter::Slices(WithoutTrailingBackslash(folder.empty() ? SetupFolder() : folder), diskSize);
+  StoreFiles(writer);
+}
+
 std::string InstallTest::WriteSingleFile(const std::string& name) {
   const std::string dataPath = Scratch() + "filedata.part";
   {
     FileDataWriter writer = FileDataWriter::SingleFile(dataPath);
-    for (size_t i = 0; i < contents_.size(); ++i) {
-      const StoredFileData stored = writer.AddFile(contents_[i], CompressionLevel);
-      FileRecord& file = data_.Entries.Files[i];
-      file.FileSize = stored.FileSize;
-      file.PackedSize = stored.PackedSize;
-      file.DataChecksum = stored.DataChecksum;
-      data_.Entries.FileLocations[i] = stored.Location;
-    }
-    writer.Finish();
+    StoreFiles(writer);
   }
   // Something before the setup data, as a program that carries its setup inside itself has.
   const std::string path = SetupFolder() + name;
@@ -248,6 +244,58 @@ std::vector<std::string> SavedRecordTexts(const std::string& logFile) {
     texts.push_back(text);
   }
   return texts;
+}
+
+DirRecord DirEntry(const std::string& path, uint8_t flags) {
+  DirRecord entry;
+  entry.DirPath = path;
+  entry.Versions = EveryTestedVersion;
+  entry.DirFlags = flags;
+  return entry;
+}
+
+DeleteRecord DeleteEntry(const std::string& path, uint8_t kind) {
+  DeleteRecord entry;
+  entry.DeletePath = path;
+  entry.Versions = EveryTestedVersion;
+  entry.DeleteKind = kind;
+  return entry;
+}
+
+IniRecord IniEntry(const std::string& file, const std::string& section, const std::string& key,
+                   const std::string& value, uint8_t flags) {
+  IniRecord entry;
+  entry.IniFile = file;
+  entry.Section = section;
+  entry.KeyName = key;
+  entry.ValueText = value;
+  entry.Versions = EveryTestedVersion;
+  entry.IniFlags = flags;
+  return entry;
+}
+
+RegistryRecord RegistryEntry(const std::string& subKey, const std::string& name, uint8_t kind,
+                             const std::string& data, uint8_t flags) {
+  RegistryRecord entry;
+  entry.SubKey = subKey;
+  entry.ValueName = name;
+  entry.ValueData = SetupString(data);
+  entry.Versions = EveryTestedVersion;
+  entry.RootKey = 0x80000001;
+  entry.ValueKind = kind;
+  entry.RegFlags = flags;
+  return entry;
+}
+
+RunRecord RunEntry(const std::string& program, const std::string& arguments, const std::string& startIn,
+                   uint8_t flags) {
+  RunRecord entry;
+  entry.Program = program;
+  entry.Arguments = arguments;
+  entry.StartIn = startIn;
+  entry.Versions = EveryTestedVersion;
+  entry.RunFlags = flags;
+  return entry;
 }
 
 }  // namespace e2e

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/slices/slice_writer.h"
 #include "tests/e2e/snapshot.h"
 #include "tests/e2e/wizard_fixture.h"
 #include "uninstlog/undolog.h"
@@ -68,6 +69,8 @@ protected:
 
 private:
   void RemoveTestState();
+  // Compresses every file entry's contents with the writer and completes the entries.
+  void StoreFiles(FileDataWriter& writer);
 
   SetupData data_;
   std::vector<std::string> contents_;
@@ -95,5 +98,19 @@ std::vector<std::string> TemporaryFilesBelow(const std::string& folder);
 // Every record of a saved uninstall log, oldest first, as "kind extra-data [string 0] [string 1]..."
 // with as many strings as the kind carries; empty (and a failure) when the log cannot be read.
 std::vector<std::string> SavedRecordTexts(const std::string& logFile);
+
+// Entries for Data(), valid on every Windows the tests run Setup under.
+DirRecord DirEntry(const std::string& path, uint8_t flags);
+DeleteRecord DeleteEntry(const std::string& path, uint8_t kind);
+IniRecord IniEntry(const std::string& file, const std::string& section, const std::string& key,
+                   const std::string& value, uint8_t flags);
+// Below HKEY_CURRENT_USER.
+RegistryRecord RegistryEntry(const std::string& subKey, const std::string& name, uint8_t kind,
+                             const std::string& data, uint8_t flags);
+RunRecord RunEntry(const std::string& program, const std::string& arguments, const std::string& startIn,
+                   uint8_t flags);
+
+// The folder without its trailing backslash.
+std::string WithoutTrailingBackslash(const std::string& folder);
 
 }  // namespace e2e

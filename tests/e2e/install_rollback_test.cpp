@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
-#include <random>
 #include <set>
 
 #include "tests/e2e/install_fixture.h"
@@ -24,95 +23,6 @@ constexpr char AdviceSkipFile[] =
     "Drücken Sie Wiederholen, um es erneut zu versuchen, Ignorieren, um diese Datei zu übergehen (nicht empfohlen), "
     "oder Abbruch, um die Installation abzubrechen.";
 constexpr char UninstallKeyPath[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
-constexpr uint32_t CurrentUser = 0x80000001;
-
-// Bytes that no compressor shrinks, so that their file takes a while to write.
-std::string RandomBytes(size_t size, uint32_t seed) {
-  std::mt19937 generator(seed);
-  std::string bytes(size, '\0');
-  for (char& byte : bytes) byte = static_cast<char>(generator() >> 24);
-  return bytes;
-}
-
-bool IsTemporaryName(const std::string& name) {
-  return name.size() >= 7 && _strnicmp(name.c_str(), "ob-", 3) == 0 &&
-         _stricmp(name.c_str() + name.size() - 4, ".tmp") == 0;
-}
-
-// The temporary files of Setup ("ob-*.tmp") anywhere below folder.
-std::vector<std::string> TemporaryFilesBelow(const std::string& folder) {
-  std::vector<std::string> found;
-  WIN32_FIND_DATAA entry;
-  const HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &entry);
-  if (find == INVALID_HANDLE_VALUE) return found;
-  do {
-    const std::string name = entry.cFileName;
-    if (name == "." || name == "..") continue;
-    const std::string path = folder + "\\" + name;
-    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      for (const std::string& inner : TemporaryFilesBelow(path)) found.push_back(inner);
-    } else if (IsTemporaryName(name)) {
-      found.push_back(path);
-    }
-  } while (FindNextFileA(find, &entry));
-  FindClose(find);
-  return found;
-}
-
-std::string WithoutTrailingBackslash(const std::string& folder) {
-  return !folder.empty() && folder.back() == '\\' ? folder.substr(0, folder.size() - 1) : folder;
-}
-
-DirRecord DirEntry(const std::string& path, uint8_t flags) {
-  DirRecord entry;
-  entry.DirPath = path;
-  entry.Versions = EveryTestedVersion;
-  entry.DirFlags = flags;
-  return entry;
-}
-
-IniRecord IniEntry(const std::string& file, const std::string& section, const std::string& key,
-                   const std::string& value, uint8_t flags) {
-  IniRecord entry;
-  entry.IniFile = file;
-  entry.Section = section;
-  entry.KeyName = key;
-  entry.ValueText = value;
-  entry.Versions = EveryTestedVersion;
-  entry.IniFlags = flags;
-  return entry;
-}
-
-RegistryRecord RegistryEntry(const std::string& subKey, const std::string& name, RegValueKind kind,
-                             const std::string& data, uint8_t flags) {
-  RegistryRecord entry;
-  entry.SubKey = subKey;
-  entry.ValueName = name;
-  entry.ValueData = SetupString(data);
-  entry.Versions = EveryTestedVersion;
-  entry.RootKey = CurrentUser;
-  entry.ValueKind = kind;
-  entry.RegFlags = flags;
-  return entry;
-}
-
-DeleteRecord DeleteEntry(const std::string& path, DeleteKind kind) {
-  DeleteRecord entry;
-  entry.DeletePath = path;
-  entry.Versions = EveryTestedVersion;
-  entry.DeleteKind = kind;
-  return entry;
-}
-
-RunRecord RunEntry(const std::string& program, const std::string& arguments, uint8_t flags) {
-  RunRecord entry;
-  entry.Program = program;
-  entry.Arguments = arguments;
-  entry.StartIn = "{app}";
-  entry.Versions = EveryTestedVersion;
-  entry.RunFlags = flags;
-  return entry;
-}
 
 // 1-based position of the first record of that kind whose first string is text; 0 when none.
 size_t RecordPosition(const std::vector<UndoRecord>& records, uint8_t kind, const std::string& text) {
@@ -159,7 +69,7 @@ private:
 // within the file and undoes everything without a word.
 TEST_F(InstallRollback, CancelDuringALargeFileAsksAndUndoesOnlyOnYes) {
   AddFile("{app}\\klein.txt", "vorher installiert");
-  AddFile("{app}\\gross.bin", RandomBytes(48 << 20, 7));
+  AddFile("{app}\\gross.bin", Noise(48 << 20, 7));
   WriteSlices();
   const int firstFile = Data().Entries.Files[0].PackedSize;
 
@@ -212,7 +122,7 @@ protected:
 
   void BuildSetup() {
     Data().Header.Flags |= hfWithUninstall;
-    AddFile("{app}\\programm.exe", RandomBytes(30000, 1));
+    AddFile("{app}\\programm.exe", Noise(30000, 1));
     // Its directories are no directory entries: the file installation makes and records them.
     AddFile("{app}\\Daten\\Unter\\liesmich.txt", "Hallo\r\n");
     AddFile("{app}\\einstell.ini", "[Allgemein]\r\nVersion=1\r\n");
@@ -235,8 +145,8 @@ protected:
         DeleteEntry("{app}\\Leer", DeleteDirIfEmpty),
     };
     lists.UninstallRuns = {
-        RunEntry("{app}\\programm.exe", "/aufraeumen", 0),
-        RunEntry("{app}\\programm.exe", "/abmelden", rnNoWait),
+        RunEntry("{app}\\programm.exe", "/aufraeumen", "{app}", 0),
+        RunEntry("{app}\\programm.exe", "/abmelden", "{app}", rnNoWait),
     };
     const std::string appIni = "{app}\\einstell.ini", userIni = UserDir() + "\\benutzer.ini";
     // Each entry's first record undoes all that the entry wrote. A key that also takes its section
@@ -413,7 +323,7 @@ private:
 TEST_F(InstallOnFullDisk, WhileAFileIsWrittenAbortUndoesEverything) {
   const std::string uninstaller = UninstallerProgram();
   AddFile("{app}\\unins000.exe", uninstaller).FileFlags = ffIsUninstaller;
-  const std::string data = RandomBytes(256 << 10, 3);
+  const std::string data = Noise(256 << 10, 3);
   AddFile("{app}\\daten.bin", data);
   WriteSlices();
   // The uninstaller fits; the data file misses its last page.
@@ -432,7 +342,7 @@ TEST_F(InstallOnFullDisk, WhileAFileIsWrittenAbortUndoesEverything) {
 TEST_F(InstallOnFullDisk, WhileTheLogIsSavedTheErrorIsShownAndEverythingUndone) {
   const std::string uninstaller = UninstallerProgram();
   AddFile("{app}\\unins000.exe", uninstaller).FileFlags = ffIsUninstaller;
-  AddFile("{app}\\daten.bin", RandomBytes(20000, 4));
+  AddFile("{app}\\daten.bin", Noise(20000, 4));
   // Many uninstall-time deletions with long names make a log of several pages; they alone give
   // the least size it can have.
   uint64_t leastLogSize = UninstallLogHeaderSize;
@@ -455,7 +365,7 @@ TEST_F(InstallOnFullDisk, WhileTheLogIsSavedTheErrorIsShownAndEverythingUndone) 
       });
   EXPECT_EQ("Speichere Uninstall-Informationen...", status);
   ASSERT_EQ(2u, boxes.size());
-  EXPECT_EQ("Disk full.", boxes[0].Text);
+  EXPECT_EQ("S:\\App\\unins000.dat\r\n\r\nDisk full.", boxes[0].Text);
   EXPECT_EQ(NotCompletedText, boxes[1].Text);
   ExpectRolledBack(before);
 }

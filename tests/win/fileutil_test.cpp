@@ -12,6 +12,7 @@
 #include "common/sysdirs.h"
 #include "common/winplatform.h"
 #include "system/namecode.h"
+#include "tests/e2e/driver.h"
 #include "tests/win/win_testutil.h"
 
 namespace {
@@ -185,18 +186,6 @@ std::string PendingRenames() {
   return data;
 }
 
-// Restarts the prefix's Windows: wineboot carries out the scheduled renames and WININIT.INI.
-void RestartWindows() {
-  char command[] = "wineboot.exe -r";
-  STARTUPINFOA startup{};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION info{};
-  ASSERT_TRUE(CreateProcessA(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info));
-  WaitForSingleObject(info.hProcess, 60000);
-  CloseHandle(info.hThread);
-  CloseHandle(info.hProcess);
-}
-
 TEST(RestartReplace, NTSchedulesThroughTheSessionManager) {
   ASSERT_TRUE(PlatformIsNT());
   TScratchDir scratch;
@@ -213,7 +202,7 @@ TEST(RestartReplace, NTSchedulesThroughTheSessionManager) {
   ASSERT_GE(after.size(), added.size());
   EXPECT_EQ(after.substr(after.size() - added.size() - 1, added.size()), added);
 
-  RestartWindows();
+  ASSERT_TRUE(e2e::CarryOutRestartTasks());
   EXPECT_EQ(ReadTextFile(dest), "new");
   EXPECT_FALSE(PathExists(temp));
   EXPECT_FALSE(PathExists(doomed));
@@ -254,7 +243,7 @@ TEST(SysWininitChild, RenameSectionOfWininit) {
   EXPECT_NE(contents.find("[other]\r\nk=v"), std::string::npos) << contents;
   EXPECT_GT(contents.find("[other]"), entry) << contents;
 
-  RestartWindows();
+  ASSERT_TRUE(e2e::CarryOutRestartTasks());
   EXPECT_EQ(ReadTextFile(dest), "new");
   EXPECT_FALSE(PathExists(temp));
   EXPECT_FALSE(PathExists(doomed));

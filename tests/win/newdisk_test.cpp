@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "install/newdisk.h"
+#include "controls/currentdir.h"
 #include "startup/winversion.h"
 #include "tests/e2e/driver.h"
 #include "tests/win/render_testutil.h"
@@ -21,15 +22,6 @@
 namespace {
 
 constexpr DWORD WaitMs = 5000;
-
-// Screenshots of the dialog, kept for people to look at.
-std::string Artefact(const char* name) { return std::string(OB_WIN_ARTEFACTS) + "/" + name; }
-
-std::string CurrentDirectory() {
-  char path[MAX_PATH] = {};
-  GetCurrentDirectoryA(MAX_PATH, path);
-  return path;
-}
 
 std::string RequestText(int disk, const std::string& folderWord) {
   return "Bitte legen Sie Diskette " + std::to_string(disk) +

@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "controls/currentdir.h"
 #include "startup/winversion.h"
 #include "tests/e2e/driver.h"
 #include "tests/win/win_testutil.h"
@@ -15,15 +16,6 @@
 namespace {
 
 constexpr DWORD WaitMs = 5000;
-
-// Screenshots of the dialogs, kept for people to look at.
-std::string Artefact(const char* name) { return std::string(OB_WIN_ARTEFACTS) + "/" + name; }
-
-std::string CurrentDirectory() {
-  char path[MAX_PATH] = {};
-  GetCurrentDirectoryA(MAX_PATH, path);
-  return path;
-}
 
 bool SamePath(const std::string& a, const std::string& b) { return lstrcmpiA(a.c_str(), b.c_str()) == 0; }
 

@@ -36,6 +36,8 @@ std::string TestExeDir() {
   return DirectoryPart(path);
 }
 
+std::string Artefact(const char* name) { return std::string(OB_WIN_ARTEFACTS) + "/" + name; }
+
 TEnvOverride::TEnvOverride(const char* name, const char* value) : name_(name), old_(EnvValue(name)) {
   hadValue_ = GetEnvironmentVariableA(name, nullptr, 0) != 0;
   SetEnvironmentVariableA(name, value);

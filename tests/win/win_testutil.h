@@ -23,6 +23,8 @@ private:
 void WriteTextFile(const std::string& path, const std::string& contents);
 std::string ReadTextFile(const std::string& path);  // empty when missing
 std::string TestExeDir();                           // directory of win_tests.exe, with backslash
+// Where a screenshot named name is kept for people to look at (the artefacts folder).
+std::string Artefact(const char* name);
 
 // Sets a process environment variable for the lifetime of the object, then restores it.
 class TEnvOverride {
