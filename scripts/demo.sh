@@ -21,6 +21,9 @@ source scripts/wine-env.sh
 start_wine_env
 shots=out/screenshots
 mkdir -p "$shots"
+# A new Wine prefix knows the text file type but has no ".txt" entry pointing to it, which every
+# Windows has: without it the readme could not be opened.
+"$WINE" reg add 'HKCR\.txt' /ve /d txtfile /f >/dev/null 2>&1
 
 # Runs setup.exe from a folder, takes a screenshot after a moment, then for each further
 # screenshot name presses Enter (the wizard's default button, or OK in a box) and takes it; prints
