@@ -1,5 +1,10 @@
-// A first installation end to end: the files arrive with their contents, time and attributes.
+// Installations end to end: the files arrive with their contents, time and attributes; the progress
+// window while a question holds the installation; damaged data undone.
 #include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <commctrl.h>
 
 #include "tests/e2e/install_fixture.h"
 
@@ -31,15 +36,12 @@ TEST_F(InstallBasics, FilesArriveWithContentsTimeAndAttributes) {
   EXPECT_TRUE(FolderIsEmpty(Tmp())) << "the temporary directory was left behind";
 }
 
-}  // namespace
-}  // namespace e2e
-
-namespace e2e {
-namespace {
-
-// A question during the installation holds it: minimising hides the progress window, restoring
-// shows it again, and the wizard, hidden for good since Installieren, stays hidden.
-TEST_F(InstallBasics, MinimisingDuringTheInstallationKeepsTheWizardHidden) {
+// A question during the installation holds it, with the progress window as it is then: centred
+// over the main window, the phase, the file asked about, the gauge up to that file of all there is.
+// Minimising hides the progress window, restoring shows it again, and the wizard, hidden for good
+// since Installieren, stays hidden.
+TEST_F(InstallBasics, ProgressWindowDuringAQuestionAndMinimised) {
+  AddFile("{app}\\erste.txt", std::string(5000, 'e'));
   FileRecord& file = AddFile("{app}\\vorhanden.txt", "neu");
   file.ReplaceMode = ReplaceAlways;
   file.FileFlags = ffConfirmReplace;
@@ -58,6 +60,19 @@ TEST_F(InstallBasics, MinimisingDuringTheInstallationKeepsTheWizardHidden) {
   EXPECT_TRUE(IsShown(progress));
   EXPECT_FALSE(IsShown(Wizard()));
   Shot("question");
+  EXPECT_EQ("Setup", WindowText(progress));
+  EXPECT_EQ("Extrahiere Dateien...", ControlText(FindControl(progress, "StatusLabel")));
+  EXPECT_EQ(AppDir() + "\\vorhanden.txt", ControlText(FindControl(progress, "FilenameLabel")));
+  EXPECT_EQ("Abbruch", ControlText(FindControl(progress, "CancelButton")));
+  const HWND gauge = FindControl(progress, "ProgressGauge");
+  EXPECT_EQ(Data().Entries.Files[0].PackedSize + Data().Entries.Files[1].PackedSize,
+            SendMessageA(gauge, PBM_GETRANGE, FALSE, 0));
+  EXPECT_EQ(Data().Entries.Files[0].PackedSize, SendMessageA(gauge, PBM_GETPOS, 0, 0));
+  RECT client{}, window{};
+  GetClientRect(Main(), &client);
+  GetWindowRect(progress, &window);
+  EXPECT_NEAR(client.right / 2, (window.left + window.right) / 2, 1);
+  EXPECT_NEAR(client.bottom / 2, (window.top + window.bottom) / 2, 1);
 
   const HWND application = GetWindow(Main(), GW_OWNER);
   ASSERT_TRUE(PostMessageA(Main(), WM_SYSCOMMAND, SC_MINIMIZE, 0));
