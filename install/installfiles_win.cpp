@@ -342,7 +342,8 @@ void CallRegisterServer(const std::string& fileName) {
       } else {
         stage = 1;
         using RegisterProc = HRESULT(WINAPI*)();
-        const auto registerServer = reinterpret_cast<RegisterProc>(GetProcAddress(library, "DllRegisterServer"));
+        const auto registerServer =
+            reinterpret_cast<RegisterProc>(reinterpret_cast<void*>(GetProcAddress(library, "DllRegisterServer")));
         if (registerServer) {
           stage = 2;
           result = registerServer();
