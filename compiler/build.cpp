@@ -14,6 +14,7 @@
 #include "compiler/file_time.h"
 #include "compiler/pe_version.h"
 #include "compiler/spool.h"
+#include "compiler/uninstaller.h"
 #include "compiler/whole_compress.h"
 #include "compiler/writer/setup_writer.h"
 #include "compiler/writer/zlib_compressor.h"
@@ -56,8 +57,9 @@ struct Job {
 // writer, so that finished but unwritten output stays bounded.
 class Compressor {
 public:
-  Compressor(const Manifest& manifest, const fs::path& workDir, unsigned threads, std::optional<uint64_t> epoch)
-      : manifest_(manifest), workDir_(workDir), epoch_(epoch), jobs_(manifest.Files.size()),
+  Compressor(const std::vector<ManifestFile>& files, int level, const fs::path& workDir, unsigned threads,
+             std::optional<uint64_t> epoch)
+      : files_(files), level_(level), workDir_(workDir), epoch_(epoch), jobs_(files.size()),
         window_(std::max(2u, threads * 2)) {
     for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { Work(); });
   }
@@ -107,7 +109,7 @@ private:
       }
       Job& job = jobs_[i];
       try {
-        Compress(manifest_.Files[i], job, workDir_ / ("spool-" + std::to_string(i)));
+        Compress(files_[i], job, workDir_ / ("spool-" + std::to_string(i)));
       } catch (...) {
         job.Failure = std::current_exception();
       }
@@ -153,7 +155,7 @@ private:
     if (in.bad() || plain.size() != expectedSize || in.peek() != std::char_traits<char>::eof())
       throw BuildError(where + ": the source changed while it was read");
     bytesRead_ += plain.size();
-    const std::string packed = CompressWhole(plain, manifest_.CompressionLevel);
+    const std::string packed = CompressWhole(plain, level_);
     job.Packed->Append(packed.data(), packed.size());
     const auto checksum = static_cast<uint32_t>(
         adler32(1, reinterpret_cast<const Bytef*>(plain.data()), static_cast<uInt>(plain.size())));
@@ -162,7 +164,7 @@ private:
 
   // Large files: streamed in chunks, so memory does not grow with the file.
   void CompressStreaming(std::ifstream& in, Job& job, const std::string& where) {
-    ZlibCompressor zlib(manifest_.CompressionLevel,
+    ZlibCompressor zlib(level_,
                         [&](const void* data, size_t size) { job.Packed->Append(data, size); });
     std::vector<char> buffer(ReadChunk);
     while (in) {
@@ -186,7 +188,8 @@ private:
     job.Record.DataChecksum = checksum;
   }
 
-  const Manifest& manifest_;
+  const std::vector<ManifestFile>& files_;
+  int level_;
   fs::path workDir_;
   std::optional<uint64_t> epoch_;
   std::vector<Job> jobs_;
@@ -213,6 +216,39 @@ void RemoveStaleSlices(const fs::path& outputDir, int sliceCount) {
   }
 }
 
+// The given uninstaller, or the one found from ombrel's place.
+fs::path UninstallerProgram(const BuildOptions& options) {
+  if (!options.Uninstaller.empty()) {
+    std::error_code error;
+    if (!fs::is_regular_file(options.Uninstaller, error))
+      throw BuildError("--uninstaller: " + options.Uninstaller.string() + " is not a file");
+    return options.Uninstaller;
+  }
+  if (const auto found = FindUninstaller(options.ProgramPath)) return *found;
+  std::string places;
+  for (const auto& place : UninstallerPlaces(options.ProgramPath)) places += "\n  " + place.string();
+  if (places.empty()) places = " it beside ombrel, whose place is unknown";
+  throw BuildError("the setup can be uninstalled (with_uninstall), but no uninstaller program was found; looked for" +
+                   places + "\nname one with --uninstaller FILE, or set with_uninstall = false");
+}
+
+// The manifest's files, after the uninstaller when the setup needs one. It comes first, so that
+// the installation writes it right after it has chosen its name and created the empty uninstall
+// log beside it: from then on the log and the program that reads it exist together, and a
+// rollback, whichever file the installation stopped at, deletes both before it undoes the rest.
+// Its entry writes no log record, so an uninstallation never meets it in the log; the uninstaller
+// removes itself last. Its data opens the first slice, so reading it never needs a later disk.
+std::vector<ManifestFile> FilesToBuild(const Manifest& manifest, const BuildOptions& options, BuildResult& result) {
+  std::vector<ManifestFile> files;
+  if (NeedsUninstaller(manifest)) {
+    result.Uninstaller = UninstallerProgram(options);
+    files.reserve(manifest.Files.size() + 1);
+    files.push_back(UninstallerEntry(manifest, result.Uninstaller));
+  }
+  files.insert(files.end(), manifest.Files.begin(), manifest.Files.end());
+  return files;
+}
+
 }  // namespace
 
 void StampFileRecord(const ManifestFile& file, FileRecord& record, const std::optional<uint64_t>& sourceDateEpoch) {
@@ -237,6 +273,9 @@ BuildResult BuildSetup(const Manifest& manifest, const BuildOptions& options) {
   } catch (const std::runtime_error& error) {
     throw BuildError(error.what());
   }
+  BuildResult result;
+  const std::vector<ManifestFile> files = FilesToBuild(manifest, options, result);
+  result.FileCount = files.size();
   std::error_code error;
   fs::create_directories(options.OutputDir, error);
   if (error) throw BuildError("cannot create " + options.OutputDir.string() + ": " + error.message());
@@ -245,8 +284,8 @@ BuildResult BuildSetup(const Manifest& manifest, const BuildOptions& options) {
   const fs::path dataPath = work.Path() / "filedata";
 
   BuildProgress progress;
-  progress.FileCount = manifest.Files.size();
-  for (const auto& file : manifest.Files) progress.BytesTotal += file.SourceSize;
+  progress.FileCount = files.size();
+  for (const auto& file : files) progress.BytesTotal += file.SourceSize;
 
   SetupData data;
   data.Header = manifest.Header;
@@ -255,18 +294,17 @@ BuildResult BuildSetup(const Manifest& manifest, const BuildOptions& options) {
   data.InfoAfterText = manifest.InfoAfterText;
   data.Entries = manifest.Entries;
 
-  BuildResult result;
   int sliceCount = 0;
   try {
     FileDataWriter writer = single ? FileDataWriter::SingleFile(dataPath.string())
                                    : FileDataWriter::Slices(work.Path().string(), manifest.DiskSize);
     const unsigned threads = options.Threads ? options.Threads : std::max(1u, std::thread::hardware_concurrency());
-    Compressor compressor(manifest, work.Path(), threads, epoch);
+    Compressor compressor(files, manifest.CompressionLevel, work.Path(), threads, epoch);
     const auto tick = [&] {
       progress.BytesRead = compressor.BytesRead();
       if (options.Progress) options.Progress(progress);
     };
-    for (size_t i = 0; i < manifest.Files.size(); ++i) {
+    for (size_t i = 0; i < files.size(); ++i) {
       Job& job = compressor.Wait(i, tick);
       writer.BeginFile();
       job.Packed->Drain([&](const void* bytes, size_t size) { writer.Write(bytes, size); });

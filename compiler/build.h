@@ -25,19 +25,26 @@ struct BuildOptions {
   std::filesystem::path OutputDir;
   std::string SingleFileName;  // not empty: one file of that name instead of SETUP.0 and slices
   unsigned Threads = 0;        // 0: one per core
+  // The uninstaller program a setup gets when it needs one (NeedsUninstaller): this file when it
+  // is given (--uninstaller), else the first found from ProgramPath (FindUninstaller).
+  std::filesystem::path Uninstaller;
+  std::filesystem::path ProgramPath;  // ombrel's own file
   // Called from the calling thread a few times a second while the build runs.
   std::function<void(const BuildProgress&)> Progress;
 };
 
 struct BuildResult {
   std::vector<std::filesystem::path> Outputs;  // in the order written
+  size_t FileCount = 0;                        // file entries, the uninstaller's included
+  std::filesystem::path Uninstaller;           // the program added as the first file; empty: none
   uint64_t PlainBytes = 0, PackedBytes = 0;
   int SliceCount = 0;
   // Single file: where the setup data and the file data start.
   uint32_t DataOffset = 0, FilesOffset = 0;
 };
 
-// Raises BuildError (or ManifestError for SOURCE_DATE_EPOCH) naming what failed.
+// Raises BuildError naming what failed; nothing is
+// written when the setup needs an uninstaller and none is found.
 BuildResult BuildSetup(const Manifest& manifest, const BuildOptions& options);
 
 // The file entries' records as the build fills them from a source, without the data fields:

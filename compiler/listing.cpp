@@ -148,6 +148,8 @@ void ListSetup(const SetupData& data, std::ostream& out) {
         << Flags(r.DirFlags, DirFlagNames) << "\n";
   });
   Section(out, "files", e.Files, [&](const FileRecord& r, size_t i) {
+    if (r.FileFlags & ffIsUninstaller)
+      out << "    (uninstaller) " << r.FileSize << " bytes, installed as unins###.exe beside the uninstall log\n";
     out << "    dest_path " << Quoted(r.DestPath) << "\n    font_title " << Quoted(r.FontTitle) << "\n    "
         << Versions(r.Versions) << "\n    file_time " << FileTimeText(r.FileTimeLow, r.FileTimeHigh) << "\n";
     if (r.FileFlags2 & ff2HasVersion)

@@ -20,6 +20,7 @@
 #include "compiler/listing.h"
 #include "compiler/manifest.h"
 #include "compiler/setup_reader.h"
+#include "compiler/uninstaller.h"
 #include "compiler/verify.h"
 
 namespace fs = std::filesystem;
@@ -37,7 +38,7 @@ constexpr const char* MainHelp =
     "'ombrel COMMAND --help' describes each command.\n";
 
 constexpr const char* BuildHelp =
-    "Usage: ombrel build MANIFEST [-o DIR] [--single-file[=NAME]] [-j N]\n"
+    "Usage: ombrel build MANIFEST [-o DIR] [--single-file[=NAME]] [-j N] [--uninstaller FILE]\n"
     "\n"
     "Reads the TOML manifest and writes SETUP.0 and the slices SETUP.1 ... SETUP.n into DIR\n"
     "(default: the folder 'output' beside the manifest).\n"
@@ -46,6 +47,11 @@ constexpr const char* BuildHelp =
     "  --single-file[=NAME]  one file (default name SETUP.DAT) holding the setup data followed by\n"
     "                      the file data; prints the two offsets that /SL needs\n"
     "  -j N                compress on N threads (default: one per core)\n"
+    "  --uninstaller FILE  the uninstaller program to add\n"
+    "\n"
+    "A setup with with_uninstall on gets the uninstaller program as its first file unless a file\n"
+    "entry is marked is_uninstaller. Without --uninstaller it is the uninst.exe built with ombrel:\n"
+    "beside ombrel, in ../uninstaller or in ../../win32/uninstaller from ombrel's folder.\n"
     "\n"
     "File times are the sources' modification times as wall-clock time of the local time zone\n"
     "(TZ applies); with SOURCE_DATE_EPOCH set, every file gets that moment as UTC wall-clock time.\n";
@@ -60,7 +66,8 @@ constexpr const char* VerifyHelp =
     "Usage: ombrel verify PATH [--offsets DATA FILES]\n"
     "\n"
     "Loads the setup data with the installer's reader, decompresses every file's data across the\n"
-    "slices and checks its size and Adler-32 and that the data fills the slices exactly.\n"
+    "slices and checks its size and Adler-32 and that the data fills the slices exactly, and that a\n"
+    "setup which can be uninstalled carries the uninstaller.\n"
     "PATH is a folder holding SETUP.0, SETUP.0 itself, or a single file, whose file data starts at\n"
     "FILES (default: right after the setup data). Exit status 1 when anything is wrong.\n";
 
@@ -94,6 +101,7 @@ int Build(const std::vector<std::string>& args) {
     const std::string& arg = args[i];
     if (arg == "-o" && i + 1 < args.size()) options.OutputDir = args[++i];
     else if (arg == "-j" && i + 1 < args.size()) options.Threads = ParseOffset(args[++i]);
+    else if (arg == "--uninstaller" && i + 1 < args.size()) options.Uninstaller = args[++i];
     else if (arg == "--single-file") options.SingleFileName = "SETUP.DAT";
     else if (arg.starts_with("--single-file=")) options.SingleFileName = arg.substr(14);
     else if (!arg.starts_with("-") && !manifestPath) manifestPath = arg;
@@ -105,6 +113,7 @@ int Build(const std::vector<std::string>& args) {
 
   const Manifest manifest = ReadManifest(*manifestPath);
   if (options.OutputDir.empty()) options.OutputDir = fs::path(*manifestPath).parent_path() / "output";
+  options.ProgramPath = OwnProgramPath();
 
   const auto start = std::chrono::steady_clock::now();
   const auto seconds = [&] {
@@ -122,8 +131,9 @@ int Build(const std::vector<std::string>& args) {
   const BuildResult result = BuildSetup(manifest, options);
   if (terminal) std::fprintf(stderr, "\n");
 
-  std::printf("%zu files, %s compressed to %s in %.2f s\n", manifest.Files.size(), Megabytes(result.PlainBytes).c_str(),
+  std::printf("%zu files, %s compressed to %s in %.2f s\n", result.FileCount, Megabytes(result.PlainBytes).c_str(),
               Megabytes(result.PackedBytes).c_str(), seconds());
+  if (!result.Uninstaller.empty()) std::printf("uninstaller: %s\n", result.Uninstaller.string().c_str());
   for (const auto& output : result.Outputs) std::printf("wrote %s\n", output.string().c_str());
   if (!options.SingleFileName.empty())
     std::printf("/SL %s %u %u\n", options.SingleFileName.c_str(), result.DataOffset, result.FilesOffset);
@@ -166,6 +176,8 @@ int Verify(const std::vector<std::string>& args) {
   }
   std::printf("verified: %zu files, %s, %d slices\n", report.FilesChecked, Megabytes(report.BytesChecked).c_str(),
               report.SliceCount);
+  if (report.UninstallerFile)
+    std::printf("uninstaller: file %zu, %u bytes\n", report.UninstallerFile, report.UninstallerSize);
   return 0;
 }
 

@@ -133,6 +133,20 @@ void CheckEngineLoads(const SetupLocation& location, const DataHeader& header, V
   IsWin4 = savedWin4;
 }
 
+// The entry the installation writes as unins###.exe. Without it, a setup that registers itself
+// for removal would point the Uninstall key at a program that is not there.
+void NoteUninstaller(const SetupData& data, VerifyReport& report) {
+  const auto& files = data.Entries.Files;
+  const auto it = std::find_if(files.begin(), files.end(),
+                               [](const FileRecord& file) { return file.FileFlags & ffIsUninstaller; });
+  if (it != files.end()) {
+    report.UninstallerFile = static_cast<size_t>(it - files.begin()) + 1;
+    report.UninstallerSize = it->FileSize;
+  } else if (data.Header.Flags & hfWithUninstall) {
+    report.Faults.push_back("the setup can be uninstalled (with_uninstall), but no file entry is the uninstaller");
+  }
+}
+
 }  // namespace
 
 VerifyReport VerifySetup(const SetupLocation& location) {
@@ -145,6 +159,7 @@ VerifyReport VerifySetup(const SetupLocation& location) {
     return report;
   }
   CheckEngineLoads(location, setup.Data.Header, report);
+  NoteUninstaller(setup.Data, report);
   const uint64_t filesOffset = location.SingleFile ? location.FilesOffset.value_or(setup.DataEnd) : 0;
   if (!location.SingleFile && setup.DataEnd != setup.FileSize)
     report.Faults.push_back(location.DataFile.string() + ": " + std::to_string(setup.FileSize - setup.DataEnd) +

@@ -1,6 +1,7 @@
 // Checks a built setup the way the installer reads it: the setup data through the engine's
 // loader, then every file's compressed data across the slices through the engine's slice reader
-// (size and Adler-32 included), and that the data fills the slices without gaps.
+// (size and Adler-32 included), and that the data fills the slices without gaps. A setup that can
+// be uninstalled must carry the uninstaller program.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,9 @@ struct VerifyReport {
   size_t FilesChecked = 0;
   uint64_t BytesChecked = 0;  // uncompressed
   int SliceCount = 0;
+  // The file entry marked is_uninstaller, counted from 1 as the listing does; 0: none.
+  size_t UninstallerFile = 0;
+  uint32_t UninstallerSize = 0;
 };
 
 VerifyReport VerifySetup(const SetupLocation& location);

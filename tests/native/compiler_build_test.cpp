@@ -244,7 +244,8 @@ arguments = "/uninstall"
 
 std::string SpanningManifest(uint32_t diskSize) {
   const std::string output = diskSize ? "[output]\ndisk_size = " + std::to_string(diskSize) + "\n" : "";
-  return "[setup]\napp_title = \"S\"\n" + output + "[[files]]\nsource = \"f*.bin\"\ndest_dir = \"{app}\"\n";
+  return "[setup]\napp_title = \"S\"\nwith_uninstall = false\n" + output +
+         "[[files]]\nsource = \"f*.bin\"\ndest_dir = \"{app}\"\n";
 }
 
 // Three incompressible files; the slice size is chosen from their packed sizes so that the data
@@ -397,8 +398,7 @@ TEST(Build, SingleFileHoldsTheSetupDataThenTheFileData) {
   scratch.Write("a.txt", "alpha");
   scratch.Write("b.txt", NoiseBytes(5000, 9));
   const Manifest manifest = scratch.Parse("[setup]\napp_title = \"S\"\n[[files]]\nsource = \"*.txt\"\ndest_dir = \"{app}\"\n");
-  BuildOptions options;
-  options.OutputDir = scratch.Root() / "out";
+  BuildOptions options = scratch.Options();
   options.SingleFileName = "ALL.DAT";
   const BuildResult result = BuildSetup(manifest, options);
   EXPECT_EQ(FileNames(options.OutputDir), std::set<std::string>{"ALL.DAT"});
@@ -411,7 +411,7 @@ TEST(Build, SingleFileHoldsTheSetupDataThenTheFileData) {
   EXPECT_EQ(loaded.Entries.FileLocations[1].StartOffset, 4 + loaded.Entries.Files[0].PackedSize);
   const VerifyReport report = VerifySetup(LocateSetup(single, result.DataOffset, result.FilesOffset));
   EXPECT_TRUE(report.Faults.empty()) << report.Faults.front();
-  EXPECT_EQ(report.FilesChecked, 2u);
+  EXPECT_EQ(report.FilesChecked, 3u);  // the uninstaller and the two
 }
 
 TEST(Build, LeavesNothingBehindWhenItFailsAndNoStaleSlicesWhenItSucceeds) {
@@ -422,8 +422,7 @@ TEST(Build, LeavesNothingBehindWhenItFailsAndNoStaleSlicesWhenItSucceeds) {
                                "[[files]]\nsource = \"*.bin\"\ndest_dir = \"{app}\"\n";
   const Manifest m = scratch.Parse(manifest);
   fs::remove(scratch.Root() / "b.bin");  // vanishes between reading the manifest and building
-  BuildOptions options;
-  options.OutputDir = scratch.Root() / "out";
+  const BuildOptions options = scratch.Options();
   EXPECT_THROW(BuildSetup(m, options), BuildError);
   EXPECT_TRUE(FileNames(options.OutputDir).empty());
 
@@ -435,24 +434,6 @@ TEST(Build, LeavesNothingBehindWhenItFailsAndNoStaleSlicesWhenItSucceeds) {
   scratch.Build(manifest);
   EXPECT_EQ(FileNames(options.OutputDir), (std::set<std::string>{"SETUP.0", "SETUP.1"}));
 }
-
-class ScopedEnv {
-public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    setenv(name, value, 1);
-    tzset();
-  }
-  ~ScopedEnv() {
-    if (old_) setenv(name_, old_->c_str(), 1);
-    else unsetenv(name_);
-    tzset();
-  }
-
-private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 // The setup data stores local time: the compiling machine's zone (TZ) applies, except with
 // SOURCE_DATE_EPOCH, which gives every file that moment as UTC wall-clock time.
@@ -471,8 +452,10 @@ TEST(Build, FileTimesAreLocalTimeOrSourceDateEpoch) {
   ScopedEnv tz("TZ", "XYZ+5");
   ScopedEnv epoch("SOURCE_DATE_EPOCH", "1000000000");
   scratch.Build("[setup]\napp_title = \"S\"\n[[files]]\nsource = \"a.txt\"\ndest_dir = \"{app}\"\n");
-  const FileRecord f = LoadAsWin95(scratch.Root() / "out/SETUP.0").Entries.Files.at(0);
-  EXPECT_EQ((static_cast<uint64_t>(f.FileTimeHigh) << 32) | f.FileTimeLow, epoch1970 + 1'000'000'000ull * 10'000'000ull);
+  const auto files = LoadAsWin95(scratch.Root() / "out/SETUP.0").Entries.Files;
+  ASSERT_EQ(files.size(), 2u);  // the uninstaller gets the moment as well
+  for (const FileRecord& f : files)
+    EXPECT_EQ((static_cast<uint64_t>(f.FileTimeHigh) << 32) | f.FileTimeLow, epoch1970 + 1'000'000'000ull * 10'000'000ull);
 }
 
 }  // namespace

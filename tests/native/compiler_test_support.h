@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "compiler/build.h"
@@ -38,15 +41,50 @@ public:
 
   Manifest Parse(const std::string& toml) const { return ParseManifest(toml, "setup.toml", root_); }
 
-  BuildResult Build(const std::string& toml, const std::string& outDir = "out", unsigned threads = 2) const {
+  // Options writing into outDir. A setup that needs the uninstaller gets a small stand-in, never a
+  // built program; nothing is looked for beside the test program.
+  BuildOptions Options(const std::string& outDir = "out") const {
     BuildOptions options;
     options.OutputDir = root_ / outDir;
+    options.Uninstaller = StandInUninstaller();
+    return options;
+  }
+
+  BuildResult Build(const std::string& toml, const std::string& outDir = "out", unsigned threads = 2) const {
+    BuildOptions options = Options(outDir);
     options.Threads = threads;
     return BuildSetup(Parse(toml), options);
   }
 
+  // Outside the folders the tests' source patterns look at.
+  std::filesystem::path StandInUninstaller() const {
+    const auto path = root_ / "stand-in" / "uninst.exe";
+    if (!std::filesystem::exists(path)) Write("stand-in/uninst.exe", StandInUninstallerBytes);
+    return path;
+  }
+  static constexpr char StandInUninstallerBytes[] = "stand-in for the uninstaller";
+
 private:
   std::filesystem::path root_;
+};
+
+// Sets an environment variable for a scope (and the time zone from it).
+class ScopedEnv {
+public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    setenv(name, value, 1);
+    tzset();
+  }
+  ~ScopedEnv() {
+    if (old_) setenv(name_, old_->c_str(), 1);
+    else unsetenv(name_);
+    tzset();
+  }
+
+private:
+  const char* name_;
+  std::optional<std::string> old_;
 };
 
 // Bytes that compress poorly, so that packed sizes follow plain sizes closely.
