@@ -26,6 +26,8 @@ cat > "$work/bench.toml" <<TOML
 [setup]
 app_title = "Bench"
 default_app_dir = "{pf}\\\\Bench"
+# The other side writes no uninstaller either: both compile the payload alone.
+with_uninstall = false
 [[files]]
 source = "payload/**"
 dest_dir = "{app}"

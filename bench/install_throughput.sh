@@ -17,7 +17,7 @@ source scripts/wine-env.sh
 
 scripts/install-deps.sh
 scripts/build.sh release >/dev/null
-cmake --build build/win64 --target setup install_bench inflate_limit >/dev/null
+cmake --build build/win64 --target setup uninstaller install_bench inflate_limit >/dev/null
 ombrel=build/release/compiler/ombrel
 setup_exe=build/win64/startup/setup.exe
 bench_exe=build/win64/bench/install_bench.exe
@@ -43,7 +43,7 @@ source = "$(realpath --relative-to="$work" "$1")/**"
 dest_dir = "{app}"
 TOML
   rm -rf "$2"
-  "$ombrel" build "$work/bench.toml" -o "$2" >/dev/null
+  "$ombrel" build "$work/bench.toml" -o "$2" --uninstaller build/win64/uninstaller/uninst.exe >/dev/null
 }
 
 winpath() { echo "Z:${1//\//\\}"; }

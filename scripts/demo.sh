@@ -10,7 +10,9 @@ scripts/build.sh release win64 win32
 out=out/demo
 rm -rf "$out"
 ombrel=build/release/compiler/ombrel
-"$ombrel" build examples/demo/setup.toml -o "$out"
+# The setup carries the 64-bit uninstaller, which this machine can run; ombrel on its own would
+# take the shipped 32-bit one.
+"$ombrel" build examples/demo/setup.toml -o "$out" --uninstaller build/win64/uninstaller/uninst.exe
 "$ombrel" verify "$out"
 # This machine runs only 64-bit Windows programs; the shipped 32-bit setup.exe is built from the
 # same sources and placed beside it for distribution.

@@ -45,6 +45,12 @@ protected:
     ASSERT_EQ(0u, exitCode);
   }
 
+  // The uninstaller that the compiler finds in its own build tree and adds to the example.
+  static std::string BuiltUninstaller() {
+    const std::string ombrel = OB_OMBREL_EXE;
+    return HostPath(ombrel.substr(0, ombrel.rfind('/')) + "/../uninstaller/uninst.exe");
+  }
+
   static std::string Source(const std::string& relative) {
     return HostPath(std::string(OB_SOURCE_DIR) + "/examples/demo/app/" + relative);
   }
@@ -101,6 +107,13 @@ TEST_F(InstallDemo, EveryEntryOfTheExampleIsInstalledAndRecorded) {
   EXPECT_EQ(5, readmeTime.wMonth);
   EXPECT_EQ(4, readmeTime.wDay);
   EXPECT_EQ(12, readmeTime.wHour);
+  // The uninstaller under the name chosen beside the log, also with its source's time. Its entry
+  // writes no record of its own to the log.
+  const std::string uninstaller = AppDir() + "\\unins000.exe";
+  const std::string program = FileContents(BuiltUninstaller());
+  ASSERT_FALSE(program.empty());
+  EXPECT_EQ(program, FileContents(uninstaller));
+  EXPECT_EQ(Ticks(LastWriteTime(BuiltUninstaller())) / 10000000, Ticks(LastWriteTime(uninstaller)) / 10000000);
   const DWORD logs = GetFileAttributesA((AppDir() + "\\Protokolle").c_str());
   EXPECT_TRUE(logs != INVALID_FILE_ATTRIBUTES && (logs & FILE_ATTRIBUTE_DIRECTORY));
 
