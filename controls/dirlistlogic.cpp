@@ -41,12 +41,6 @@ std::string LowerText(const std::string& text) {
   return result;
 }
 
-std::string UpperText(const std::string& text) {
-  std::string result = text;
-  for (char& c : result) c = static_cast<char>(UpperOf(static_cast<unsigned char>(c)));
-  return result;
-}
-
 // <0, 0, >0 comparing the lower-case forms byte by byte.
 int CompareIgnoringCase(const std::string& a, const std::string& b) {
   const size_t n = std::min(a.size(), b.size());
@@ -168,4 +162,10 @@ std::string DriveItemText(char letter, const std::string& labelOrNetName, bool r
                                                      : LowerOf(static_cast<unsigned char>(letter))));
   if (removable) return drive + ":";
   return drive + ": " + (upper ? UpperText(labelOrNetName) : LowerText(labelOrNetName));
+}
+
+std::string UpperText(const std::string& text) {
+  std::string result = text;
+  for (char& c : result) c = static_cast<char>(UpperOf(static_cast<unsigned char>(c)));
+  return result;
 }

@@ -49,6 +49,9 @@ std::string DisplayCase(const std::string& name, bool preserveCase, bool caseSen
 // Whether two directory paths are the same: exact comparison when caseSensitive, else ignoring the
 // case of code page 1252 letters.
 bool SameDirectory(const std::string& a, const std::string& b, bool caseSensitive);
+// The text with its code page 1252 letters in upper case, as the system's ANSI case functions
+// map them there.
+std::string UpperText(const std::string& text);
 
 // The drive kinds of the drive box (the index of the drive bitmap, and each item's object).
 enum DriveKind { dkFloppy, dkHard, dkNetwork, dkCdrom, dkRam };

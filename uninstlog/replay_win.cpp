@@ -238,6 +238,7 @@ bool TUndoChanges::Replay(bool isUninstall) {
       ModalBoxStr(std::string(error.what()) + ".", ReplayErrorCaption, BoxCritical, MB_OK);
     }
     records_.pop_back();
+    if (OnRecordUndone) OnRecordUndone();
   }
   replay.ForgetRemovedDirs();
   replay.NotifyChangedDirs();

@@ -84,6 +84,9 @@ public:
   bool AdminInstall = false;
   // Called after each record has been appended; test builds of Setup fail on purpose here.
   std::function<void()> OnRecordAdded;
+  // Called by Replay after each record has been undone and released; the uninstaller advances
+  // its gauge here.
+  std::function<void()> OnRecordUndone;
 
   TUndoChanges() = default;
   ~TUndoChanges() { Clear(); }

@@ -640,4 +640,21 @@ TEST_F(Replay, ProgramManagerGroupGoesOnlyWhenEmpty) {
   EXPECT_TRUE(boxes.Boxes().empty());
 }
 
+// The uninstaller's gauge: one report after each record, once its change is undone and the
+// record has left the log.
+TEST_F(Replay, EachRecordIsReportedOnceItIsUndone) {
+  for (const char* name : {"a", "b"}) {
+    SetValue(HKEY_CURRENT_USER, regSub_, name, REG_SZ, std::string("x\0", 2));
+    log_.Add(ukRemoveRegValue, {regSub_, name}, 0x80000001);
+  }
+  std::vector<std::string> reports;
+  log_.OnRecordUndone = [&] {
+    reports.push_back(std::to_string(log_.Records().size()) +
+                      (e2e::RegistryValue(HKEY_CURRENT_USER, regSub_, "a").empty() ? " a gone" : " a there") +
+                      (e2e::RegistryValue(HKEY_CURRENT_USER, regSub_, "b").empty() ? " b gone" : " b there"));
+  };
+  EXPECT_TRUE(log_.Replay(true));
+  EXPECT_EQ(reports, (std::vector<std::string>{"1 a there b gone", "0 a gone b gone"}));
+}
+
 }  // namespace
