@@ -2,6 +2,7 @@
 // the run's uninstall log right after making it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "install/install.h"
@@ -47,3 +48,15 @@ void InstallFont(const std::string& fontFile, const std::string& fontName, std::
                  bool addResource);
 // Calls the library's DllRegisterServer, asking Retry / Ignore / Abort when that fails.
 void CallRegisterServer(const std::string& fileName);
+
+// The program icons with the uninstall icon: shortcut files on the newer shell, program-manager
+// items on the older one. An error is shown and ends the icons of the list, but not the phase
+// (the uninstall icon is still made) nor the installation; only the silent abort passes.
+void CreateIcons(TInstallRun& run);
+// The state of one run of CreateIcons.
+class TIconRun;
+// Makes one icon, recorded unless keepOnUninstall, and adds 1000 to the gauge. iconName is the
+// name as stored ("{group}\Name"); the other texts are expanded already.
+void CreateIcon(TIconRun& icons, const std::string& iconName, const std::string& target, const std::string& arguments,
+                bool keepOnUninstall, bool startMinimized, int32_t iconIndex, const std::string& iconFile,
+                const std::string& workingDirectory);

@@ -39,7 +39,10 @@ void RunPhases(TInstallRun& run) {
   InstallFiles(run);
   form.SetFilename("");
   CheckForCancel();
-  // Program icons are not made by this version.
+  if (!ChosenNoIcons && WillCreateIcons) {
+    form.SetStatus("Erzeuge Programmsymbole...");
+    CreateIcons(run);
+  }
   CheckForCancel();
   // The header counts entries before the version filter: a phase whose entries were all filtered
   // out still runs over its empty list.

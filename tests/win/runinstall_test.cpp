@@ -1,15 +1,19 @@
 // The installation driver in-process: what the gauge runs up to and where it ends, for setups with
 // and without files, INI and registry entries (a phase whose entries were all left out for the
 // running Windows still runs), and the completed run's state: log cleared, window closed, the main
-// window told to go on.
+// window told to go on; the icon phase adds 1000 for each icon it makes, and runs only when icons
+// are wanted.
 #include <gtest/gtest.h>
 
 #include <windows.h>
+
+#include <objbase.h>
 
 #include <memory>
 #include <string>
 
 #include "common/sysdirs.h"
+#include "common/winplatform.h"
 #include "formats/slices/slice_writer.h"
 #include "install/install.h"
 #include "install/installform.h"
@@ -119,6 +123,56 @@ TEST_F(RunInstallationTest, GaugeRunsUpToTheFilesAndPhasesAndEndsThere) {
     InstallForm = nullptr;
     TearDown();
   }
+}
+
+// Link icons named by full paths in the scratch folder: one of three is left out because its target
+// is missing, so the gauge ends 1000 below its maximum; icons not wanted leave the gauge at 0.
+TEST_F(RunInstallationTest, IconsAdvanceTheGaugeByTheIconsMade) {
+  struct Case {
+    const char* name;
+    bool noIconsChosen, willCreateIcons;
+    int expectedProgress;
+  };
+  const Case cases[] = {{"icons made", false, true, 2000},
+                        {"no icons chosen", true, true, 0},
+                        {"no icons needed", false, false, 0}};
+  ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+  const bool savedShellIsNew = ShellIsNew;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    ShellIsNew = true;
+    ChosenDir = scratch_ / ("App" + std::to_string(&c - cases));
+    ChosenNoIcons = c.noIconsChosen;
+    WillCreateIcons = c.willCreateIcons;
+    const std::string links = ChosenDir + "\\Symbole\\";
+    for (const char* name : {"Eins", "Fehlt", "Zwei"}) {
+      IconRecord icon;
+      icon.IconPath = links + name;
+      icon.TargetPath = std::string("{sys}\\") + (name == std::string("Fehlt") ? "fehlt.exe" : "kernel32.dll");
+      icon.IconFlags = icOnlyIfTargetExists;
+      Loaded().Entries.Icons.push_back(icon);
+    }
+    SystemDir = SystemDirPath();
+
+    TMainForm main;
+    TInstallForm form;
+    InstallForm = &form;
+    EXPECT_EQ(3000, form.ProgressGauge.MaxValue());
+    form.Show();
+    RunInstallation(form);
+
+    EXPECT_TRUE(form.Finished);
+    EXPECT_EQ(c.expectedProgress, form.ProgressGauge.Progress());
+    EXPECT_EQ(c.expectedProgress != 0, FileExists(links + "Eins.lnk"));
+    EXPECT_EQ(c.expectedProgress != 0, FileExists(links + "Zwei.lnk"));
+    EXPECT_FALSE(FileExists(links + "Fehlt.lnk"));
+    if (c.expectedProgress != 0) EXPECT_EQ("Erzeuge Programmsymbole...", form.StatusLabel.Caption());
+    InstallForm = nullptr;
+    TearDown();
+  }
+  ShellIsNew = savedShellIsNew;
+  CoUninitialize();
 }
 
 }  // namespace
