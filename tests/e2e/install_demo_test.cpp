@@ -1,12 +1,15 @@
 // The bundled example compiled by the setup compiler and installed by setup.exe through every page
-// of the wizard: its files, directories, INI and registry entries, its registration for removal,
-// and the uninstall log that records all of it, in order.
+// of the wizard: its files, directories, links, INI and registry entries, its registration for
+// removal, and the uninstall log that records all of it, in order; then removed again by its
+// uninstaller, started as the Uninstall key says, which leaves the system as it was.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "tests/e2e/install_fixture.h"
+#include "tests/e2e/linkreader.h"
+#include "tests/e2e/uninstaller_run.h"
 #include "uninstlog/undolog.h"
 
 namespace e2e {
@@ -29,6 +32,7 @@ protected:
   }
   static void RemoveDemoState() {
     RegDeleteTreeA(HKEY_CURRENT_USER, DemoKey);
+    for (const std::string& programs : ProgramsFolders()) RemoveTree(programs + "\\Hello");
     for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
       for (int n = 1; n <= 3; ++n) RegDeleteTreeA(root, (std::string(UninstallKey) + "Hello 1.2_ob" + std::to_string(n)).c_str());
   }
@@ -51,6 +55,34 @@ protected:
     return HostPath(ombrel.substr(0, ombrel.rfind('/')) + "/../uninstaller/uninst.exe");
   }
 
+  // The example's group folder, in whichever Programs folder of the Start menu holds it; empty
+  // when none does.
+  static std::string GroupFolder() {
+    for (const std::string& programs : ProgramsFolders())
+      if (GetFileAttributesA((programs + "\\Hello").c_str()) != INVALID_FILE_ATTRIBUTES) return programs + "\\Hello";
+    return "";
+  }
+
+  // Compiles the example and installs it into AppDir() through the wizard, up to its last page.
+  void InstallUpToTheFinishedPage() {
+    ASSERT_NO_FATAL_FAILURE(CompileDemo());
+    ASSERT_NO_FATAL_FAILURE(StartPrepared("", "\"/DIR=" + AppDir() + "\"", true));
+    // The example's program runs after the installation. It is a 32-bit program, which this
+    // machine cannot execute: Setup says so and goes on.
+    HWND box = nullptr;
+    const MessageBoxContent run = NextBox(box);
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(run.Text.starts_with("Konnte folgende Datei nicht ausführen:\r\n" + AppDir() +
+                                     "\\hello.exe\r\n\r\nFehler #"))
+        << run.Text;
+    ASSERT_TRUE(Answer(box, IDOK));
+    ASSERT_TRUE(FinishesInstallation("Information"));
+    EXPECT_EQ("Hello 1.2 ist installiert. Sie finden das Programm in der Programmgruppe „Hello“.\r\n",
+              ControlText(Control("InfoAfterMemo")));
+    Next();
+    ASSERT_TRUE(ShowsPage("Setup fertig"));
+  }
+
   static std::string Source(const std::string& relative) {
     return HostPath(std::string(OB_SOURCE_DIR) + "/examples/demo/app/" + relative);
   }
@@ -65,21 +97,7 @@ FILETIME LastWriteTime(const std::string& path) {
 }
 
 TEST_F(InstallDemo, EveryEntryOfTheExampleIsInstalledAndRecorded) {
-  ASSERT_NO_FATAL_FAILURE(CompileDemo());
-  ASSERT_NO_FATAL_FAILURE(StartPrepared("", "\"/DIR=" + AppDir() + "\"", true));
-  // The example's program runs after the installation. It is a 32-bit program, which this
-  // machine cannot execute: Setup says so and goes on.
-  HWND box = nullptr;
-  const MessageBoxContent run = NextBox(box);
-  ASSERT_TRUE(box);
-  EXPECT_TRUE(run.Text.starts_with("Konnte folgende Datei nicht ausführen:\r\n" + AppDir() + "\\hello.exe\r\n\r\nFehler #"))
-      << run.Text;
-  ASSERT_TRUE(Answer(box, IDOK));
-  ASSERT_TRUE(FinishesInstallation("Information"));
-  EXPECT_EQ("Hello 1.2 ist installiert. Sie finden das Programm in der Programmgruppe „Hello“.\r\n",
-            ControlText(Control("InfoAfterMemo")));
-  Next();
-  ASSERT_TRUE(ShowsPage("Setup fertig"));
+  ASSERT_NO_FATAL_FAILURE(InstallUpToTheFinishedPage());
   Shot("finished");
 
   // The files, byte for byte, with the time of their source (the readme has one of its own).
@@ -132,6 +150,17 @@ TEST_F(InstallDemo, EveryEntryOfTheExampleIsInstalledAndRecorded) {
   EXPECT_EQ(std::string("1:Hello 1.2", 11) + '\0', RegistryValue(root, uninstall, "DisplayName"));
   EXPECT_EQ("1:" + AppDir() + "\\unins000.exe" + '\0', RegistryValue(root, uninstall, "UninstallString"));
 
+  // The links of the group, the readme's because its target exists; the uninstall icon is not
+  // wanted where the Uninstall key was written.
+  const std::string group = GroupFolder();
+  ASSERT_FALSE(group.empty()) << "no group folder";
+  const std::optional<LinkProperties> link = ReadShellLink(group + "\\Hello.lnk");
+  ASSERT_TRUE(link.has_value());
+  EXPECT_EQ(AppDir() + "\\hello.exe", link->Path);
+  EXPECT_EQ(AppDir(), link->WorkingDirectory);
+  EXPECT_EQ(AppDir() + "\\Liesmich.txt", ReadShellLink(group + "\\Liesmich.lnk").value_or(LinkProperties{}).Path);
+  EXPECT_FALSE(ReadShellLink(group + "\\Hello deinstallieren.lnk").has_value());
+
   // The log: header and every record in the order of the changes.
   TUndoChanges log;
   ASSERT_NO_THROW(log.LoadFromFile(AppDir() + "\\unins000.dat"));
@@ -139,6 +168,7 @@ TEST_F(InstallDemo, EveryEntryOfTheExampleIsInstalledAndRecorded) {
   EXPECT_EQ(AppDir(), log.AppDir);
   const std::string hkcu = std::to_string(0x80000001u);
   const std::vector<std::string> expected = {
+      "1 5 [" + AppDir() + "\\hello.ini]",
       "1 13 [" + AppDir() + "\\Protokolle]",
       "1 2 [" + AppDir() + "]",
       "1 2 [" + AppDir() + "\\Daten]",
@@ -147,6 +177,12 @@ TEST_F(InstallDemo, EveryEntryOfTheExampleIsInstalledAndRecorded) {
       "2 0 [" + AppDir() + "\\Liesmich.txt] []",
       "2 0 [" + AppDir() + "\\Daten\\greeting.ini] []",
       "2 0 [" + AppDir() + "\\Daten\\table.csv] []",
+      "1 18 [" + group + "]",
+      "2 32 [" + group + "\\Hello.lnk] []",
+      "2 32 [" + group + "\\Hello.pif] []",
+      "1 18 [" + group + "]",
+      "2 32 [" + group + "\\Liesmich.lnk] []",
+      "2 32 [" + group + "\\Liesmich.pif] []",
       "5 0 [" + AppDir() + "\\hello.ini] [Einstellungen]",
       "8 " + hkcu + " [" + DemoKey + "]",
       "9 " + hkcu + " [" + DemoKey + "] [Pfad]",
@@ -161,6 +197,45 @@ TEST_F(InstallDemo, EveryEntryOfTheExampleIsInstalledAndRecorded) {
   ASSERT_TRUE(Click(Control("ShowReadmeCheck")));
   ASSERT_NO_FATAL_FAILURE(CloseFinishedWizard());
   EXPECT_TRUE(FolderIsEmpty(Tmp()));
+}
+
+// The example goes again with the uninstaller it carries, started by the command of its Uninstall
+// key: files, folders, links and their group, the INI file, the registry values and the Uninstall
+// key are as they were before, and the uninstaller leaves nothing in the temporary folder.
+TEST_F(InstallDemo, ItsUninstallerLeavesTheSystemAsItWas) {
+  for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) WatchRegistry(root, std::string(UninstallKey) + "Hello 1.2_ob1");
+  WatchRegistry(HKEY_CURRENT_USER, DemoKey);
+  const Snapshot before = TakeSnapshot();
+  ASSERT_EQ("", GroupFolder());
+  ASSERT_NO_FATAL_FAILURE(InstallUpToTheFinishedPage());
+  ASSERT_TRUE(Click(Control("ShowReadmeCheck")));
+  ASSERT_NO_FATAL_FAILURE(CloseFinishedWizard());
+  ASSERT_NE("", GroupFolder());
+  // The application in use: a log of its own where the uninstallation deletes everything.
+  ASSERT_TRUE(PutFileContents(AppDir() + "\\Protokolle\\heute.log", "Protokoll"));
+
+  std::string command;
+  for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+    const std::string value = RegistryValue(root, std::string(UninstallKey) + "Hello 1.2_ob1", "UninstallString");
+    if (value.starts_with("1:")) command = value.substr(2, value.size() - 3);
+  }
+  ASSERT_EQ(AppDir() + "\\unins000.exe", command);
+  TempFolder tmp;
+  UninstallerRun run;
+  ASSERT_TRUE(run.Start(command, EnvironmentWith({{"TMP", WithoutTrailingBackslash(tmp.Path())},
+                                                  {"TEMP", WithoutTrailingBackslash(tmp.Path())}})));
+  HWND box = nullptr;
+  EXPECT_EQ("Möchten Sie Hello und alle zugehörigen Komponenten vollständig entfernen?", run.NextBox(box).Text);
+  ASSERT_TRUE(Answer(box, IDYES));
+  const MessageBoxContent done = run.NextBox(box);
+  EXPECT_EQ("Die Deinstallation von Hello ist abgeschlossen. Alle Teile wurden von Ihrem Computer entfernt.",
+            done.Text);
+  ASSERT_TRUE(Answer(box, IDOK));
+  ASSERT_TRUE(run.Ends());
+
+  EXPECT_EQ("", Differences(before, TakeSnapshot()));
+  EXPECT_EQ("", GroupFolder());
+  EXPECT_TRUE(WaitUntil([&] { return FolderIsEmpty(tmp.Path()); }, WaitMs));
 }
 
 }  // namespace
