@@ -61,6 +61,8 @@ run_setup "$out" "$shots/demo-welcome.png" "$shots/demo-license.png" "$shots/dem
   "$shots/demo-info-after.png" "$shots/demo-finished.png" "$shots/demo-readme.png"
 
 app="$WINEPREFIX/drive_c/Program Files/Hello"
+# The Windows name of a path on the prefix's drive C:.
+winpath() { local rel=${1#"$WINEPREFIX/drive_c/"}; echo "C:\\${rel//\//\\}"; }
 echo
 echo "== what the installation put on the system"
 echo "-- files in C:\\Program Files\\Hello (time, size, name)"
@@ -74,6 +76,51 @@ echo "-- registry"
 "$WINE" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Hello 1.2_ob1' 2>/dev/null |
   tr -d '\r' | sed '/^$/d'
 echo "-- uninstall log: $(stat -c %s "$app/unins000.dat") bytes, $(od -An -tu4 -j8 -N4 "$app/unins000.dat" | tr -d ' ') changes recorded"
+# The group is made in the Programs folder of all users or of the current user, depending on the
+# Windows version and rights: look for it rather than assume one.
+group=$(find "$WINEPREFIX/drive_c" -type d -path '*/Start Menu/Programs/Hello' -print -quit)
+[ -n "$group" ] || { echo "no Start menu group Hello found" >&2; exit 1; }
+echo "-- Start menu group $(winpath "$group") (link, target)"
+for link in "$group"/*.lnk; do
+  # Wine writes the target into the link as ANSI text (link info) and as UTF-16 (string data).
+  target=$({ strings -n 6 "$link"; strings -n 6 -el "$link"; } | grep -m1 -E '^[A-Za-z]:\\' || true)
+  echo "$(basename "$link")  ->  ${target:-?}"
+done
+
+echo
+echo "== the uninstaller, started by its UninstallString as the Windows software list does"
+key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Hello 1.2_ob1'
+uninstall=$("$WINE" reg query "$key" /v UninstallString | tr -d '\r' | sed -n 's/^ *UninstallString *REG_SZ *//p')
+echo "UninstallString: $uninstall"
+temp=$(realpath "$("$WINE" winepath -u "$("$WINE" cmd /c echo %TEMP% | tr -d '\r')" | tr -d '\r')")
+# The program path is quoted in the string for its spaces.
+"$WINE" "${uninstall//\"/}" &
+sleep 6
+import -window root "$shots/demo-uninstall-question.png" 2>/dev/null || true
+# No is the question's default button, so Enter would keep everything. Wine labels the buttons in
+# its own language (Yes/No under the C locale, Ja/Nein in German), so their access keys differ:
+# Shift+Tab moves to the first button, Space presses it.
+xdotool key --clearmodifiers shift+Tab space
+# The final box follows the removal of the application folder: wait (at most 30 s) for that.
+for _ in $(seq 60); do [ -e "$app" ] || break; sleep 0.5; done
+sleep 2
+import -window root "$shots/demo-uninstall-done.png" 2>/dev/null || true
+xdotool key --clearmodifiers Return
+# The started program ended as soon as its copy in the temporary folder ran; the copy deletes
+# itself when it ends: wait (at most 30 s) until it has gone.
+for _ in $(seq 60); do compgen -G "$temp/*.tmp" >/dev/null || break; sleep 0.5; done
+echo "screenshots: $shots/demo-uninstall-question.png $shots/demo-uninstall-done.png"
+
+echo
+echo "== what the uninstallation left"
+# "gone" when the test command fails.
+state() { if "$@" >/dev/null 2>&1; then echo "STILL THERE"; else echo gone; fi; }
+echo "C:\\Program Files\\Hello: $(state test -e "$app")"
+echo "$(winpath "$group"): $(state test -e "$group")"
+echo "$key: $(state "$WINE" reg query "$key")"
+echo "HKCU\\Software\\Ombrel\\Hello: $(state "$WINE" reg query 'HKCU\Software\Ombrel\Hello')"
+echo "$(winpath "$temp"): $([ -z "$(ls -A "$temp")" ] && echo empty || echo "NOT EMPTY")"
+find "$temp" "$app" -mindepth 1 -printf '  left behind: %p\n' 2>/dev/null || true
 
 echo
 echo "== setup.exe on a damaged copy of the example (one byte of the header block flipped)"
@@ -87,9 +134,11 @@ stop_wine_env
 cat <<'TEXT'
 
 What the engine does: setup.exe reads and checks the setup data, leads the user through the wizard
-and installs the example for real: its files out of the disk slice, the directories, the INI file
-and the registry values; it registers the example for removal under the Uninstall key and saves
-the uninstall log beside it. Any failure or Cancel would have undone every one of those changes.
-Program icons and the uninstaller program itself come next. A damaged or incompatible SETUP.0 is
-reported in a message box, as the second run shows.
+and installs the example for real: its files out of the disk slice, the directories, the program
+icons in the Start menu, the INI file and the registry values; it registers the example for
+removal under the Uninstall key and saves the uninstall log beside it. Any failure or Cancel would
+have undone every one of those changes. The uninstaller, started as Windows starts it, hands over
+to a copy of itself, asks once, replays the log and leaves nothing behind. A damaged or
+incompatible SETUP.0 is reported in a message box, as the last run shows. Still missing:
+unattended installations and one-file setups.
 TEXT
