@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "common/errors.h"
+#include "common/runlog.h"
+#include "common/switches.h"
 #include "ui/application.h"
 #include "ui/form.h"
 
@@ -98,17 +100,39 @@ std::string FormatArgs(const char* format, std::initializer_list<FormatArg> args
   return result;
 }
 
-}  // namespace
-
-int ModalBox(const char* text, const char* caption, BoxKind kind, uint16_t flags) {
-  const KindInfo& info = Kinds[kind];
-  FormsSetAside setAside;
-  if (!caption || !*caption) caption = info.caption;
-  return Application.MessageBox(text, caption, info.icon | flags);
+const char* AnswerName(int answer) {
+  switch (answer) {
+    case IDOK: return "OK";
+    case IDCANCEL: return "Abbrechen";
+    case IDABORT: return "Abbruch";
+    case IDRETRY: return "Wiederholen";
+    case IDIGNORE: return "Ignorieren";
+    case IDYES: return "Ja";
+    case IDNO: return "Nein";
+    default: return "?";
+  }
 }
 
-int ModalBoxStr(const std::string& text, const std::string& caption, BoxKind kind, uint16_t flags) {
-  return ModalBox(text.c_str(), caption.empty() ? nullptr : caption.c_str(), kind, flags);
+}  // namespace
+
+int ModalBox(const char* text, const char* caption, BoxKind kind, uint16_t flags, int unattendedAnswer) {
+  const KindInfo& info = Kinds[kind];
+  if (!caption || !*caption) caption = info.caption;
+  RunLog(std::string(caption) + ": " + text);
+  int answer;
+  if (RunsUnattended()) {
+    answer = unattendedAnswer ? unattendedAnswer : SafeAnswerFor(flags & MB_TYPEMASK);
+  } else {
+    FormsSetAside setAside;
+    answer = Application.MessageBox(text, caption, info.icon | flags);
+  }
+  if ((flags & MB_TYPEMASK) != MB_OK) RunLog(std::string("Antwort: ") + AnswerName(answer));
+  return answer;
+}
+
+int ModalBoxStr(const std::string& text, const std::string& caption, BoxKind kind, uint16_t flags,
+                int unattendedAnswer) {
+  return ModalBox(text.c_str(), caption.empty() ? nullptr : caption.c_str(), kind, flags, unattendedAnswer);
 }
 
 int ModalBoxFmt(const char* format, std::initializer_list<FormatArg> args, const std::string& caption,

@@ -12,9 +12,12 @@ enum BoxKind : uint8_t { BoxInformation, BoxQuestion, BoxError, BoxCritical };
 
 // text and caption are zero-terminated; a null or empty caption means the kind's default caption.
 // flags are the system's button flags (MB_OK, MB_YESNO | MB_DEFBUTTON2, ...); the kind adds the icon.
-// Returns the system's answer code (IDOK, IDYES, ...).
-int ModalBox(const char* text, const char* caption, BoxKind kind, uint16_t flags);
-int ModalBoxStr(const std::string& text, const std::string& caption, BoxKind kind, uint16_t flags);
+// Returns the system's answer code (IDOK, IDYES, ...). The box and its answer go to the run's log.
+// In an unattended run no box shows: the answer is unattendedAnswer, or when that is 0 the safe
+// answer for the buttons (SafeAnswerFor).
+int ModalBox(const char* text, const char* caption, BoxKind kind, uint16_t flags, int unattendedAnswer = 0);
+int ModalBoxStr(const std::string& text, const std::string& caption, BoxKind kind, uint16_t flags,
+                int unattendedAnswer = 0);
 
 // One argument of ModalBoxFmt: a text for %s or an integer for %d.
 using FormatArg = std::variant<std::string, long long>;

@@ -3,7 +3,10 @@
 #include <windows.h>
 
 #include "common/errors.h"
+#include "common/exitcodes.h"
 #include "common/pathtext.h"
+#include "common/runlog.h"
+#include "common/switches.h"
 #include "common/sysdirs.h"
 #include "install/install.h"
 #include "install/installform.h"
@@ -35,6 +38,12 @@ std::string FindSliceFile(int32_t disk) {
   for (const std::string& candidate : candidates)
     if (FileExists(candidate)) return candidate;
 
+  if (RunsUnattended()) {
+    // Nobody can insert a disk: the data is missing, which fails the installation.
+    RunLog(Format("Die Datei %s wurde nicht gefunden.", name.c_str()));
+    RunExitCode = ecFatalError;
+    throw EAbort();
+  }
   if (InstallForm) InstallForm->ShowFilenameNow();
   std::string directory = SourceDir;
   if (!SelectDisk(disk, name, directory)) throw EAbort();

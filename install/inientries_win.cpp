@@ -1,6 +1,7 @@
 // INI entries.
 #include "common/errors.h"
 #include "common/inifile.h"
+#include "common/runlog.h"
 #include "install/installform.h"
 #include "install/phases.h"
 #include "startup/constants.h"
@@ -15,13 +16,20 @@ void CreateIniEntries(TInstallRun& run) {
     const std::string key = SubstituteConstants(entry.KeyName.Text());
     const std::string value = SubstituteConstants(entry.ValueText.Text());
 
+    const std::string where = (file.empty() ? std::string("WIN.INI") : file) + " [" + section + "] " + key;
     if (!key.empty() && (entry.IniFlags & inWriteKey) &&
         !((entry.IniFlags & inOnlyIfKeyMissing) && IniKeyPresent(section, key, file))) {
+      bool written = true;
       while (!WriteIniValue(section, key, value, file)) {
         if (RetryIgnoreAbortBox(Format("Fehler beim Erzeugen eines INI-Eintrag in der Datei %s.", file.c_str()),
-                                AdviceSkipEntry))
+                                AdviceSkipEntry)) {
+          written = false;
           break;
+        }
       }
+      RunLog((written ? "INI-Eintrag geschrieben: " : "INI-Eintrag übergangen: ") + where + "=" + value);
+    } else if (!key.empty() && (entry.IniFlags & inWriteKey)) {
+      RunLog("INI-Eintrag beibehalten (vorhanden): " + where);
     }
 
     // The records are written whether or not a value was written.

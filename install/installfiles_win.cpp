@@ -11,6 +11,7 @@
 #include "common/msgbox.h"
 #include "common/pathtext.h"
 #include "common/registry.h"
+#include "common/runlog.h"
 #include "common/sysdirs.h"
 #include "common/winplatform.h"
 #include "install/filedata.h"
@@ -79,7 +80,7 @@ public:
                            "Eine vorhandene Datei ist neuer als die, die Setup zu installieren versucht. Es wird "
                            "empfohlen, die vorhandene Datei beizubehalten.\r\n\r\nMöchten Sie die vorhandene Datei "
                            "beibehalten?",
-                       "", BoxError, MB_YESNO) == IDYES;
+                       "", BoxError, MB_YESNO, IDYES) == IDYES;
   }
   bool AskOverwrite() override {
     return ModalBoxStr(path_ + "\r\n\r\n" + "Die Datei ist bereits vorhanden.\r\n\r\nSoll sie überschrieben werden?",
@@ -179,10 +180,15 @@ void TFileInstaller::Attempt() {
 
   TExistingFile existing(destination_, stepText_);
   if (existed_) run_.Form.ShowFilenameNow();  // the user may be asked about it
-  if (!existed_ || !KeepExistingFile(file_, existing)) {
+  const char* keptBecause = "";
+  if (!existed_ || !KeepExistingFile(file_, existing, &keptBecause)) {
     WriteTemporaryFile();
     PutInPlace();
     Record();
+    RunLog((replacedAtRestart_ ? "Datei ersetzt beim Neustart: " : existed_ ? "Datei ersetzt: " : "Datei installiert: ") +
+           destination_);
+  } else {
+    RunLog("Datei beibehalten (" + std::string(keptBecause) + "): " + destination_);
   }
 
   if ((file_.FileFlags & ffRegisterServer) && !replacedAtRestart_) {

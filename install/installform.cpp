@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <limits>
 
+#include "common/exitcodes.h"
 #include "common/msgbox.h"
+#include "common/runlog.h"
 #include "install/install.h"
 #include "startup/globals.h"
 #include "startup/mainform.h"
@@ -80,6 +82,7 @@ void TInstallForm::FormCloseQuery(bool& canClose) {
 void TInstallForm::CancelButtonClick() { Close(); }
 
 void TInstallForm::SetStatus(const std::string& text) {
+  RunLog(text);
   StatusLabel.SetCaption(text);
   StatusLabel.Update();
 }
@@ -129,6 +132,8 @@ bool RetryIgnoreAbortBox(const std::string& text, const std::string& advice) {
     case IDIGNORE:
       return true;
     default:
+      // Abort after an error ends the installation as failed, not as cancelled.
+      RunExitCode = ecFatalError;
       throw EAbort();
   }
 }

@@ -31,8 +31,6 @@ void CreateDirs(TInstallRun& run);
 // INI and registry entries, with Retry / Ignore / Abort on a failed write.
 void CreateIniEntries(TInstallRun& run);
 void CreateRegistryEntries(TInstallRun& run);
-// The name of a predefined root key for messages ("HKEY_LOCAL_MACHINE").
-std::string RootKeyName(uint32_t rootKey);
 
 // Chooses the free unins### name, creates the empty log file.
 void ChooseUninstallFileNames(TInstallRun& run);

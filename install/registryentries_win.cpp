@@ -3,10 +3,12 @@
 
 #include "common/errors.h"
 #include "common/registry.h"
+#include "common/runlog.h"
 #include "install/installform.h"
 #include "install/phases.h"
 #include "startup/constants.h"
 #include "startup/globals.h"
+#include "uninstlog/recordtext.h"
 #include "uninstlog/undolog.h"
 
 namespace {
@@ -54,29 +56,25 @@ void WriteRegistryEntry(const RegistryRecord& entry, const std::string& subKey, 
 
 }  // namespace
 
-std::string RootKeyName(uint32_t rootKey) {
-  switch (rootKey) {
-    case 0x80000000: return "HKEY_CLASSES_ROOT";
-    case 0x80000001: return "HKEY_CURRENT_USER";
-    case 0x80000002: return "HKEY_LOCAL_MACHINE";
-    case 0x80000003: return "HKEY_USERS";
-    default: return Format("%.8X", rootKey);
-  }
-}
-
 void CreateRegistryEntries(TInstallRun& run) {
   TUndoChanges& log = run.Form.UndoLog;
   for (const RegistryRecord& entry : Loaded().Entries.Registry) {
     const std::string subKey = SubstituteConstants(entry.SubKey.Text());
     const std::string valueName = SubstituteConstants(entry.ValueName.Text());
+    const std::string where = RootKeyName(entry.RootKey) + "\\" + subKey +
+                              (entry.ValueKind != 0 ? " Wert \"" + valueName + "\"" : std::string());
     for (;;) {
       try {
         WriteRegistryEntry(entry, subKey, valueName);
+        RunLog("Registrierung geschrieben: " + where);
         break;
       } catch (const EAbort&) {
         throw;
       } catch (const Exception& error) {
-        if (RetryIgnoreAbortBox(error.Message() + ".", AdviceSkipEntry)) break;
+        if (RetryIgnoreAbortBox(error.Message() + ".", AdviceSkipEntry)) {
+          RunLog("Registrierung übergangen: " + where);
+          break;
+        }
       }
     }
     // Written also when the entry failed and the user chose to go on without it.

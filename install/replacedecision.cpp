@@ -27,21 +27,25 @@ Comparison CompareWithExisting(const FileRecord& file, ReplaceHost& host) {
 
 }  // namespace
 
-bool KeepExistingFile(const FileRecord& file, ReplaceHost& host) {
-  if (file.ReplaceMode == ReplaceIfMissing) return true;
+bool KeepExistingFile(const FileRecord& file, ReplaceHost& host, const char** reason) {
+  const auto kept = [&](const char* why) {
+    if (reason) *reason = why;
+    return true;
+  };
+  if (file.ReplaceMode == ReplaceIfMissing) return kept("nur zu installieren, wenn sie fehlt");
   host.SetStepText(StepReadingExisting);
   switch (CompareWithExisting(file, host)) {
     case Comparison::Keep:
-      return true;
+      return kept("gleiche Version");
     case Comparison::AskNewer:
-      if (file.ReplaceMode == ReplaceUnlessNewer || host.AskKeepNewer()) return true;
+      if (file.ReplaceMode == ReplaceUnlessNewer || host.AskKeepNewer()) return kept("die vorhandene ist neuer");
       break;
     case Comparison::Replace:
       break;
   }
-  if ((file.FileFlags & ffConfirmReplace) && !host.AskOverwrite()) return true;
+  if ((file.FileFlags & ffConfirmReplace) && !host.AskOverwrite()) return kept("Überschreiben abgelehnt");
   while (host.ExistingIsReadOnly()) {
-    if (host.AskReadOnlyIgnore()) return true;
+    if (host.AskReadOnlyIgnore()) return kept("schreibgeschützt, übergangen");
     host.SetStepText(StepChangingAttributes);
     host.ClearReadOnly();
   }

@@ -31,8 +31,9 @@ public:
   virtual void SetStepText(const std::string& text) = 0;
 };
 
-// True when the existing file is kept (nothing is written), false when it is replaced.
-bool KeepExistingFile(const FileRecord& file, ReplaceHost& host);
+// True when the existing file is kept (nothing is written), false when it is replaced. When kept
+// and reason is given, it receives why, in a few words for the run's log.
+bool KeepExistingFile(const FileRecord& file, ReplaceHost& host, const char** reason = nullptr);
 
 // The step texts of the decision.
 extern const char* const StepReadingExisting;

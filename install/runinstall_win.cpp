@@ -4,7 +4,10 @@
 
 #include <memory>
 
+#include "common/exitcodes.h"
 #include "common/msgbox.h"
+#include "common/runlog.h"
+#include "common/switches.h"
 #include "install/faultpoints.h"
 #include "install/installform.h"
 #include "install/phases.h"
@@ -12,6 +15,7 @@
 #include "startup/mainform.h"
 #include "startup/prepare.h"
 #include "ui/application.h"
+#include "uninstlog/recordtext.h"
 
 TInstallForm* InstallForm = nullptr;
 
@@ -68,9 +72,19 @@ void RunPhases(TInstallRun& run) {
   }
 }
 
+// The changes that the rollback undoes, newest first, for the run's log.
+void LogRollback(const TUndoChanges& log) {
+  if (!RunLogOpen()) return;
+  RunLog("Die Installation wird rückgängig gemacht:");
+  const std::vector<UndoRecord>& records = log.Records();
+  for (auto record = records.rbegin(); record != records.rend(); ++record) RunLog("  " + DescribeRecord(*record));
+}
+
 // Shows what went wrong (nothing for the silent abort), removes the uninstaller files and undoes
 // every recorded change, then ends the program.
 void Fail(TInstallRun& run, bool silent) {
+  // A silent abort is the user's cancel, unless an error's Abort came first and said so.
+  if (RunExitCode == ecUnset) RunExitCode = silent ? ecCancelled : ecFatalError;
   try {
     if (!silent) {
       Application.HandleException(std::current_exception());
@@ -81,7 +95,9 @@ void Fail(TInstallRun& run, bool silent) {
       if (run.UninstallerWritten) DeleteFileA(run.UninstallerFileName.c_str());
       if (run.LogFileCreated) DeleteFileA(run.LogFileName.c_str());
       RemoveExitItems();  // before the replay: they may lie in directories that it removes
+      LogRollback(run.Form.UndoLog);
       run.Form.UndoLog.Replay(false);
+      RunLog("Rückgängig gemacht.");
     }
   } catch (...) {
     Application.HandleException(std::current_exception());
@@ -111,7 +127,7 @@ void RunInstallation(TInstallForm& form) {
 void StartInstallation() {
   installForm = std::make_unique<TInstallForm>();
   InstallForm = installForm.get();
-  InstallForm->Show();
+  if (RunUi != UiLevel::Quiet) InstallForm->Show();
   RunInstallation(*InstallForm);
 }
 

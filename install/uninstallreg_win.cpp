@@ -12,6 +12,7 @@
 #include "startup/constants.h"
 #include "startup/globals.h"
 #include "system/handles.h"
+#include "uninstlog/recordtext.h"
 #include "uninstlog/undolog.h"
 
 namespace {

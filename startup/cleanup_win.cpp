@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include "common/runlog.h"
+#include "common/switches.h"
 #include "startup/globals.h"
 #include "startup/prepare.h"
 #include "startup/winversion.h"
@@ -9,6 +11,8 @@
 namespace {
 
 void RestartFailedBox() {
+  RunLog("Setup konnte den Computer nicht neu starten.");
+  if (RunsUnattended()) return;
   MessageBoxA(nullptr, "Setup konnte den Computer nicht neu starten. Bitte holen Sie das später nach.", "Fehler",
               MB_OK | MB_ICONEXCLAMATION);
 }
@@ -29,12 +33,19 @@ bool EnableShutdownPrivilege() {
 
 }  // namespace
 
-void RestartWindows() {
+bool RestartStarted = false;
+
+bool RestartWindows() {
   if (IsNT && !EnableShutdownPrivilege()) {
     RestartFailedBox();
-    return;
+    return false;
   }
-  if (!ExitWindowsEx(EWX_REBOOT, 0)) RestartFailedBox();
+  if (!ExitWindowsEx(EWX_REBOOT, 0)) {
+    RestartFailedBox();
+    return false;
+  }
+  RunLog("Der Computer wird neu gestartet.");
+  return true;
 }
 
 void RemoveExitItems() {
@@ -49,5 +60,5 @@ void RemoveExitItems() {
 void CleanupAtExit() {
   RemoveExitItems();
   if (!TempDir.empty()) DeletePathTree(TempDir, true, true, true);
-  if (RestartChosen) RestartWindows();
+  if (RestartChosen) RestartStarted = RestartWindows();
 }

@@ -18,12 +18,14 @@ int32_t SLFilesOffset = 0;
 
 std::string DirParam;
 std::string GroupParam;
+RunSwitches Switches;
 
 bool IsAdmin = false;
 uint32_t BytesNeeded = 0;
 bool WillCreateIcons = false;
 bool NeedsRestart = false;
 bool RestartChosen = false;
+bool SetupCompleted = false;
 
 std::vector<std::string> DeleteFilesAtExit;
 std::vector<std::string> RemoveDirsAtExit;
@@ -54,11 +56,13 @@ void ResetStartupValues() {
   SLFilesOffset = 0;
   DirParam.clear();
   GroupParam.clear();
+  Switches = {};
   IsAdmin = false;
   BytesNeeded = 0;
   WillCreateIcons = false;
   NeedsRestart = false;
   RestartChosen = false;
+  SetupCompleted = false;
   DeleteFilesAtExit.clear();
   RemoveDirsAtExit.clear();
   ChosenDir.clear();

@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "common/switches.h"
 #include "startup/setupdata.h"
+
+// The version of this program, shown in its About box and its log.
+inline constexpr char SetupVersion[] = "1.11g";
 
 // The shell folder slots of UserFolders and CommonFolders.
 enum ShellFolderSlot {
@@ -46,12 +50,14 @@ extern int32_t SLFilesOffset;
 // "/DIR=" and "/GROUP=".
 extern std::string DirParam;
 extern std::string GroupParam;
+extern RunSwitches Switches;  // the switches of unattended runs
 
 extern bool IsAdmin;
 extern uint32_t BytesNeeded;      // sum of the file sizes, wrapping at 32 bits
 extern bool WillCreateIcons;      // a program group is needed
 extern bool NeedsRestart;         // Windows must restart to complete the installation
 extern bool RestartChosen;        // the user chose to restart now
+extern bool SetupCompleted;       // the installation completed; the run ends with success
 
 // Removed by CleanupAtExit, in list order (directories in the order they were created).
 extern std::vector<std::string> DeleteFilesAtExit;

@@ -5,9 +5,13 @@
 #include <new>
 
 #include "common/errors.h"
+#include "common/runlog.h"
+#include "common/switches.h"
 #include "ui/errortext.h"
 
 void ShowErrorMessage(const std::string& text) {
+  RunLog("Fehler: " + AppendFullStop(text));
+  if (RunsUnattended()) return;
   MessageBoxA(nullptr, AppendFullStop(text).c_str(), "Fehler", MB_OK | MB_ICONSTOP);
 }
 

@@ -6,7 +6,10 @@
 #include <memory>
 #include <vector>
 
+#include "common/exitcodes.h"
 #include "common/msgbox.h"
+#include "common/runlog.h"
+#include "common/switches.h"
 #include "common/syserror.h"
 #include "install/install.h"
 #include "install/installform.h"
@@ -27,7 +30,6 @@ constexpr UINT AboutCommand = 9999;
 constexpr UINT AboutSeparator = 9998;
 constexpr int HookId = 1;
 constexpr int PaletteSize = 64;
-constexpr char SetupVersion[] = "1.11g";
 
 // The wizard belongs to the application: it lives until the program ends.
 std::unique_ptr<TWizardForm> wizard;
@@ -61,7 +63,8 @@ bool ConfirmExit() {
   return ModalBoxStr(
              "Setup wurde nicht komplett ausgeführt. Wenn Sie nun abbrechen, wird das Programm nicht installiert."
              "\r\n\r\nSie können Setup später erneut ausführen, um die Installation auszuführen.\r\n\r\nSetup beenden?",
-             "Setup beenden", BoxQuestion, MB_YESNO | MB_DEFBUTTON2) == IDYES;
+             // Without windows only the run itself closes the main window: it may end.
+             "Setup beenden", BoxQuestion, MB_YESNO | MB_DEFBUTTON2, IDYES) == IDYES;
 }
 
 TMainForm::TMainForm() : TForm(bsSizeable) {
@@ -258,7 +261,8 @@ void TMainForm::FinishStep() {
     case 1:
       ChosenDir = wizard->DirEdit.Text();
       ChosenGroup = wizard->GroupEdit.Text();
-      ChosenNoIcons = wizard->NoIconsCheck.Checked();
+      ChosenNoIcons = wizard->NoIconsCheck.Checked() || Switches.NoIcons;
+      RunLog("Verzeichnis: " + ChosenDir + (ChosenNoIcons ? ", keine Programmsymbole" : ", Programmgruppe: " + ChosenGroup));
       break;
     case 2:
       FreeInstallForm();
@@ -268,11 +272,15 @@ void TMainForm::FinishStep() {
       }
       break;
     case 3:
-      if (NeedsRestart) {
-        RestartChosen = wizard->YesRadio.Checked();
+      if (RunsUnattended()) {
+        // Nobody to read the readme; a restart only when asked for on the command line.
+        RestartChosen = NeedsRestart && Switches.ForceRestart && !Switches.NoRestart;
+      } else if (NeedsRestart) {
+        RestartChosen = wizard->YesRadio.Checked() && !Switches.NoRestart;
       } else if (!ReadmeFile.empty() && wizard->ShowReadmeCheck.Checked()) {
         OpenReadme();
       }
+      if (NeedsRestart) RunLog(RestartChosen ? "Neustart gewählt." : "Ein Neustart ist nötig, er wird nicht ausgeführt.");
       break;
     default:
       break;
@@ -286,7 +294,10 @@ void TMainForm::StartStep() {
       RestoreApplication();
       wizard = std::make_unique<TWizardForm>();
       WizardForm = wizard.get();
-      wizard->Show();
+      if (RunsUnattended())
+        ChooseWithoutWizard();
+      else
+        wizard->Show();
       break;
     case 2:
       RestoreApplication();
@@ -294,6 +305,12 @@ void TMainForm::StartStep() {
       StartInstallation();
       break;
     case 3: {
+      SetupCompleted = true;
+      RunLog("Die Installation ist abgeschlossen.");
+      if (RunsUnattended()) {
+        PostMessageA(Handle(), StepMessage, 0, 0);
+        break;
+      }
       RestoreApplication();
       Update();
       if (NeedsRestart) {
@@ -321,6 +338,17 @@ void TMainForm::StartStep() {
     default:
       break;
   }
+}
+
+// A run without windows takes the choices the wizard would start with; a choice that fails its
+// check ends the run: a bad command line when the command line made it.
+void TMainForm::ChooseWithoutWizard() {
+  if (wizard->CheckChoicesWithoutPages()) {
+    PostMessageA(Handle(), StepMessage, 0, 0);
+    return;
+  }
+  RunExitCode = DirParam.empty() && GroupParam.empty() ? ecFatalError : ecBadCommandLine;
+  Close();
 }
 
 void TMainForm::RunEntries() {

@@ -40,6 +40,7 @@ private:
   void ShowAboutBox();
   void FinishStep();
   void StartStep();
+  void ChooseWithoutWizard();
   void RunEntries();
   void OpenReadme();
 

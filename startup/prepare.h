@@ -27,15 +27,18 @@ void CleanupAtExit();
 void RemoveExitItems();
 
 // Restarts Windows (on NT after enabling the shutdown privilege); shows the restart-failed box
-// when that cannot be done.
-void RestartWindows();
+// when that cannot be done. True when the restart was started.
+bool RestartWindows();
+// Whether CleanupAtExit started the restart.
+extern bool RestartStarted;
 
 // Steps of PrepareSetup, callable on their own:
 // WinDir, SystemDir, SystemDrive, ProgramFilesDir, CommonFilesDir, the shell folders and
 // FontsDir (reads IsNT, IsAdmin and ShellIsNew).
 void DetermineDirectoryValues();
-// Creates a new uniquely named directory below the temporary directory and sets TempDir.
-// Raises "Setup konnte das Verzeichnis "<name>" nicht erstellen".
+// Creates a new uniquely named directory below the temporary directory and sets TempDir. On NT
+// only the user, SYSTEM and the Administrators have access to it and to what is created inside
+// it (system/privatesecurity.h). Raises "Setup konnte das Verzeichnis "<name>" nicht erstellen".
 void CreatePrivateTempDir();
 // Whether a new file can be created (exclusively, for writing) and deleted in dir.
 bool DirectoryIsWritable(const std::string& dir);

@@ -6,6 +6,7 @@
 
 #include "common/binfile.h"
 #include "common/errors.h"
+#include "common/exitcodes.h"
 #include "startup/block.h"
 #include "startup/winversion.h"
 
@@ -190,6 +191,7 @@ std::string FormatWinVersion(uint16_t version) {
 namespace {
 
 void RaiseVersionFailure(int result, const WinVersionRange& versions) {
+  RunExitCode = ecUnsupportedOs;
   const unsigned shift = IsNT ? 16 : 0;
   const auto min = FormatWinVersion(static_cast<uint16_t>(versions.MinWinVersion >> shift));
   const auto below = FormatWinVersion(static_cast<uint16_t>(versions.BelowWinVersion >> shift));
@@ -281,7 +283,7 @@ void LoadSetupData(const std::string& fileName, uint32_t startOffset, SetupData&
   try {
     ReadSetupContainer(file, data, true);
   } catch (const EZlibDataError&) {
-    FatalError("Die Setup-Dateien sind fehlerhaft. Bitte erwerben Sie eine neue Kopie des Programms.");
+    FatalError(DamagedSetupDataText);
   }
   into = std::move(data);
 }

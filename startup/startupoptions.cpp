@@ -18,17 +18,6 @@ int HexDigitValue(char c) {
   return -1;
 }
 
-// ASCII-only case folding, as the run-time's case-insensitive comparison does.
-bool StartsWithIgnoringCase(const std::string& text, const char* prefix) {
-  size_t i = 0;
-  for (; prefix[i] != '\0'; ++i) {
-    if (i >= text.size()) return false;
-    const auto a = static_cast<unsigned char>(text[i]);
-    const auto b = static_cast<unsigned char>(prefix[i]);
-    if (a != b && !(a < 0x80 && std::toupper(a) == std::toupper(b))) return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -99,6 +88,8 @@ StartupParams ScanStartupParams(const std::vector<std::string>& params) {
     const std::string& p = params[i];
     if (StartsWithIgnoringCase(p, "/DIR=")) result.DirParam = p.substr(5);
     else if (StartsWithIgnoringCase(p, "/GROUP=")) result.GroupParam = p.substr(7);
+    else if (p == "/SL") continue;  // without its three values it means nothing
+    else if (!TakeRunSwitch(p, SwitchOwner::Setup, result.Switches)) result.Switches.Unknown.push_back(p);
   }
   return result;
 }

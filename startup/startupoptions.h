@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/switches.h"
 #include "startup/setupdata.h"
 
 // The run-time's text-to-integer conversion: an optional "+" or "-", then decimal digits, or
@@ -30,11 +31,14 @@ struct StartupParams {
   std::string SourceDir;  // directory of the program file or of SLFile, backslash stripped
   std::string DirParam;
   std::string GroupParam;
+  RunSwitches Switches;  // the switches of unattended runs, and what nothing recognised
 };
 
 // params[0] is the program's own file name, params[1..] the parameters. "/SL" (exact case)
 // followed by at least three parameters selects single-file mode; "/DIR=" and "/GROUP=" are
-// recognised ignoring case, a later one replacing an earlier one; other parameters are ignored.
+// recognised ignoring case, a later one replacing an earlier one; so are the switches of
+// unattended runs. A "/SL" without its values is passed over; every other parameter is listed as
+// unknown.
 // Raises EConvertError when an offset of "/SL" is not an integer.
 StartupParams ScanStartupParams(const std::vector<std::string>& params);
 

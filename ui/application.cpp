@@ -110,10 +110,12 @@ void TApplication::HandleMessage() {
   if (!ProcessMessage()) WaitMessage();
 }
 
-void TApplication::Run(TForm& mainForm) {
+void TApplication::Run(TForm& mainForm, bool show) {
   mainForm_ = &mainForm;
-  ShowWindow(Handle(), SW_SHOWNOACTIVATE);
-  mainForm.Show();
+  if (show) {
+    ShowWindow(Handle(), SW_SHOWNOACTIVATE);
+    mainForm.Show();
+  }
   while (!terminated_) HandleMessage();
   mainForm_ = nullptr;
 }
@@ -170,7 +172,9 @@ void TApplication::HandleException(std::exception_ptr error) noexcept {
     } catch (...) {
       message = "Unknown exception";
     }
-    MessageBox(AppendFullStop(message).c_str(), title_.c_str(), MB_OK | MB_ICONSTOP);
+    message = AppendFullStop(message);
+    if (OnErrorMessage && OnErrorMessage(message)) return;
+    MessageBox(message.c_str(), title_.c_str(), MB_OK | MB_ICONSTOP);
   } catch (...) {
     // Reporting failed (no memory, no window); there is nobody left to tell.
   }

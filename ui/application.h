@@ -32,9 +32,9 @@ public:
   HWND Handle();
   bool HandleAllocated() const noexcept { return handle_ != nullptr; }
 
-  // Shows the main form and dispatches messages until Terminate has been called (closing the
-  // main form calls it).
-  void Run(TForm& mainForm);
+  // Shows the main form (unless show is false: a run without windows) and dispatches messages
+  // until Terminate has been called (closing the main form calls it).
+  void Run(TForm& mainForm, bool show = true);
   TForm* MainForm() const noexcept { return mainForm_; }
   // Dispatches every pending message and returns; used to stay responsive during long work.
   void ProcessMessages();
@@ -60,6 +60,9 @@ public:
   // Reports an error that reached the top of an event: EAbort silently, everything else in a
   // message box captioned with the title. Never throws.
   void HandleException(std::exception_ptr error = std::current_exception()) noexcept;
+  // Sees each error message that HandleException reports, before its box; returning true
+  // suppresses the box (a run without windows).
+  std::function<bool(const std::string& message)> OnErrorMessage;
 
   // The system's message box owned by the application window. Every other enabled top-level
   // window of this thread is disabled while it is open, so the box is modal for the whole program.

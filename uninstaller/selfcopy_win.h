@@ -1,7 +1,7 @@
 // How the uninstaller removes its own program file, which no running program can delete: the
 // original started from the application folder copies itself into the temporary folder, starts
-// the copy and ends; the copy waits for it, does the uninstallation, deletes the original and its
-// log, and leaves nothing behind itself. On Windows NT the original opens the copy for deletion
+// the copy and waits for its result; the copy does the uninstallation, reports, waits for the
+// original to end, deletes it and its log, and leaves nothing behind itself. On Windows NT the original opens the copy for deletion
 // when its last handle closes and hands that handle down to the copy, so the file goes when the
 // copy ends. The Windows 95 family knows no such handles: there the copy is deleted at the next
 // start of Windows.
@@ -11,12 +11,13 @@
 #include <string>
 
 // The original's part: writes the copy ("ob-*.tmp" in the temporary folder) and starts it with
-// the original's path and process id. Raises when the copy cannot be written or started; the
-// copy's file is gone again then.
-void StartUninstallCopy();
+// the original's path and process id, the result pipe's writing end and the user's switches (a
+// command-line tail starting with a blank, or empty). Raises when the copy cannot be written or
+// started; the copy's file is gone again then.
+void StartUninstallCopy(const std::string& switches, uint64_t resultPipe);
 
-// The copy's part, first: waits until the original process has ended (at most half a minute, in
-// case it hangs), so that its program file can be deleted. An id no process has any more is not
+// The copy's part, once it has reported its result: waits until the original process has ended
+// (at most half a minute, in case it hangs), so that its program file can be deleted. An id no process has any more is not
 // waited for.
 void WaitForOriginalToEnd(uint32_t processId);
 

@@ -2,21 +2,13 @@
 
 #include <cstdint>
 
+#include "common/appmutex.h"
 #include "common/errors.h"
 #include "controls/dirlistlogic.h"
 
 namespace {
 
 constexpr char MutexPrefix[] = "OmbrelUninstall:";
-
-uint32_t Fnv1a(const std::string& text) {
-  uint32_t hash = 2166136261u;
-  for (const char c : text) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 16777619u;
-  }
-  return hash;
-}
 
 }  // namespace
 
@@ -33,7 +25,7 @@ std::string UninstallMutexName(const std::string& logFile) {
     if (c == '\\') c = '/';
   const std::string prefix = MutexPrefix;
   if (prefix.size() + path.size() <= MaxMutexNameLength) return prefix + path;
-  const std::string checksum = Format("%08X:", Fnv1a(path));
+  const std::string checksum = Format("%08X:", NameHash(path));
   const size_t keep = MaxMutexNameLength - prefix.size() - checksum.size();
   return prefix + checksum + path.substr(path.size() - keep);
 }

@@ -60,8 +60,9 @@ public:
   }
   bool QuestionBox(const std::string& caption, const std::string& text, bool yesIsDefault) override {
     ShowText();
-    return ModalBoxStr(text, caption, BoxQuestion, MB_YESNO | (yesIsDefault ? MB_DEFBUTTON1 : MB_DEFBUTTON2)) ==
-           IDYES;
+    // Without windows the questions (create the directory, install into an existing one) go on.
+    return ModalBoxStr(text, caption, BoxQuestion, MB_YESNO | (yesIsDefault ? MB_DEFBUTTON1 : MB_DEFBUTTON2),
+                       IDYES) == IDYES;
   }
   void ShowText() {
     if (edit_.Text() != text_) edit_.SetText(text_);
@@ -196,7 +197,7 @@ bool TWizardForm::CheckDirectory() {
 bool TWizardForm::CheckGroup() {
   std::string text = GroupEdit.Text();
   TEditCheckHost host(GroupEdit, text);
-  const bool ok = CheckGroupText(text, NoIconsCheck.Checked(), ShellIsNew, host);
+  const bool ok = CheckGroupText(text, NoIconsCheck.Checked() || Switches.NoIcons, ShellIsNew, host);
   host.ShowText();
   return ok;
 }

@@ -82,12 +82,30 @@ void TWizardForm::PlaceButtons() {
 void TWizardForm::FormShow() {
   if (ShownOnce) return;
   ShownOnce = true;
-  InitializeDirectory();
-  InitializeGroup();
-  NoIconsCheck.SetVisible((Loaded().Header.Flags & hfOfferNoIcons) != 0);
+  InitializeChoices();
   PageNumber = PageWelcome;
   RefreshPage();
   LoadGroupList();
+}
+
+void TWizardForm::InitializeChoices() {
+  InitializeDirectory();
+  InitializeGroup();
+  const bool noIconsOffered = (Loaded().Header.Flags & hfOfferNoIcons) != 0;
+  NoIconsCheck.SetVisible(noIconsOffered);
+  if (noIconsOffered && Switches.NoIcons) {
+    NoIconsCheck.SetChecked(true);
+    NoIconsCheckClick();
+  }
+}
+
+bool TWizardForm::CheckChoicesWithoutPages() {
+  ShownOnce = true;
+  InitializeChoices();
+  const PageConditions conditions = CurrentPageConditions();
+  if (!::PageSkipped(PageSelectDir, conditions) && !CheckDirectory()) return false;
+  if (!::PageSkipped(PageSelectGroup, conditions) && !CheckGroup()) return false;
+  return true;
 }
 
 void TWizardForm::FormDestroy() { PictureBitmap = TBitmap(); }

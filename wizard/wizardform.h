@@ -33,6 +33,9 @@ public:
   // Each may rewrite its edit with the normalised text.
   bool CheckDirectory();
   bool CheckGroup();
+  // A run without windows: the choices that the pages would start with (and the command line
+  // gives), checked as Next checks them on the pages that would show. False after a check failed.
+  bool CheckChoicesWithoutPages();
 
 private:
   void FormCreate();
@@ -45,6 +48,7 @@ private:
   void PlaceButtons();
 
   // Directory and group pages (dirgroup.cpp).
+  void InitializeChoices();
   void InitializeDirectory();
   void InitializeGroup();
   void LoadGroupList();

@@ -286,7 +286,7 @@ TEST_F(RestartReplacement, NewContentsWaitForTheRestart) {
   ASSERT_TRUE(Click(Control("NoRadio")));
   // Beenden with Yes selected would restart the whole Wine session.
   ASSERT_TRUE(WaitUntil([&] { return IsChecked(Control("NoRadio")) && !IsChecked(Control("YesRadio")); }, WaitMs));
-  ASSERT_NO_FATAL_FAILURE(CloseFinishedWizard());
+  ASSERT_NO_FATAL_FAILURE(CloseFinishedWizard(3010));
 
   const std::vector<UndoRecord> records = SavedFileRecords(AppDir() + "\\unins000.dat", dest);
   ASSERT_EQ(1u, records.size());

@@ -85,7 +85,8 @@ TEST_F(InstallFinish, ARestartIsAskedInPlaceOfTheReadme) {
   EXPECT_FALSE(IsShown(Control("ShowReadmeCheck")));
   Shot("restart");
   ASSERT_TRUE(Click(Control("NoRadio")));
-  ASSERT_NO_FATAL_FAILURE(CloseFinishedWizard());
+  // Done, but the restart it needs is still to come.
+  ASSERT_NO_FATAL_FAILURE(CloseFinishedWizard(3010));
   EXPECT_TRUE(FolderIsEmpty(Tmp()));
 }
 

@@ -117,11 +117,11 @@ testing::AssertionResult InstallTest::FinishesInstallation(const std::string& pa
   return testing::AssertionFailure() << "the installation did not end in time (the wizard shows \"" << Title() << "\")";
 }
 
-void InstallTest::CloseFinishedWizard() {
+void InstallTest::CloseFinishedWizard(DWORD expectedExitCode) {
   Next();
   DWORD exitCode = 1;
   ASSERT_TRUE(Process().Wait(WaitMs, &exitCode)) << "Beenden did not end Setup";
-  EXPECT_EQ(0u, exitCode);
+  EXPECT_EQ(expectedExitCode, exitCode);
 }
 
 std::vector<MessageBoxContent> InstallTest::AnswerBoxesUntilExit(std::function<int(const MessageBoxContent&)> answer) {

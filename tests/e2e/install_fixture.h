@@ -47,8 +47,9 @@ protected:
   // Waits until the wizard is back after the installation, on its finished page (or on the page
   // named, such as the information shown after the installation); a failure names what came instead.
   testing::AssertionResult FinishesInstallation(const std::string& page = "Setup fertig");
-  // Presses Beenden on the finished page and expects Setup to end with exit code 0.
-  void CloseFinishedWizard();
+  // Presses Beenden on the finished page and expects Setup to end with the exit code given (3010
+  // when a restart is needed and not chosen).
+  void CloseFinishedWizard(DWORD expectedExitCode = 0);
   // Answers every message box that Setup shows by `answer` (given what it shows; 0 presses the
   // box's default choice: Abort when offered, else OK) until Setup ends; returns the boxes seen.
   std::vector<MessageBoxContent> AnswerBoxesUntilExit(std::function<int(const MessageBoxContent&)> answer = {});

@@ -131,6 +131,7 @@ TEST_F(UninstallRegistration, AFailedInstallationTakesItsUninstallFilesAndKeyAwa
   ASSERT_TRUE(Answer(box, IDABORT));
   DWORD exitCode = 1;
   ASSERT_TRUE(Process().Wait(WaitMs, &exitCode));
+  EXPECT_EQ(1603u, exitCode) << "Abort after an error is a failed installation";
   EXPECT_FALSE(RegistryKeyExists(Root(), Key(1)));
   EXPECT_EQ(before, TakeSnapshot()) << Differences(before, TakeSnapshot());
 }

@@ -124,7 +124,7 @@ TEST_F(MainWindow, EndingSetupIsAskedAndOnlyYesEndsIt) {
   ASSERT_TRUE(PressButton(box, IDYES));
   DWORD exitCode = 1;
   ASSERT_TRUE(Process().Wait(WaitMs, &exitCode)) << "Yes did not end Setup";
-  EXPECT_EQ(0u, exitCode);
+  EXPECT_EQ(1602u, exitCode) << "ending Setup before the installation is a cancel";
   EXPECT_TRUE(FolderIsEmpty(Tmp())) << "the temporary directory was left behind";
 }
 

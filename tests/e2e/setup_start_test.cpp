@@ -157,8 +157,9 @@ private:
 };
 
 // Reads the one box that ends the startup (saving a screenshot of it as artefact), answers it,
-// and checks that setup.exe then ends with exit code 1 without a second box.
-void ReadOnlyBoxAndEnd(SetupRun& run, const std::string& artefact, e2e::MessageBoxContent& content) {
+// and checks that setup.exe then ends with the exit code expected without a second box.
+void ReadOnlyBoxAndEnd(SetupRun& run, const std::string& artefact, e2e::MessageBoxContent& content,
+                       DWORD expectedExitCode) {
   const HWND box = run.WaitForBoxOrExit(BoxTimeoutMs);
   ASSERT_TRUE(box) << "no message box appeared";
   content = e2e::ReadMessageBox(box);
@@ -170,7 +171,7 @@ void ReadOnlyBoxAndEnd(SetupRun& run, const std::string& artefact, e2e::MessageB
   EXPECT_FALSE(run.WaitForBoxOrExit(ExitTimeoutMs)) << "a second box appeared";
   DWORD exitCode = 0;
   ASSERT_TRUE(run.Child().Wait(0, &exitCode)) << "setup.exe did not end";
-  EXPECT_EQ(1u, exitCode);
+  EXPECT_EQ(expectedExitCode, exitCode);
 }
 
 struct StartCase {
@@ -181,6 +182,7 @@ struct StartCase {
   const char* caption;
   const char* text;
   BoxIcon icon;
+  DWORD exitCode;  // damaged data 1620, an unsupported Windows 1633, a bad command line 87
 };
 
 void PrintTo(const StartCase& c, std::ostream* out) { *out << c.name; }
@@ -188,28 +190,28 @@ void PrintTo(const StartCase& c, std::ostream* out) { *out << c.name; }
 std::string Valid() { return BuildSetupData(ValidSetup()); }
 
 const StartCase StartCases[] = {
-    {"wrongsignature", WrongSignature, "", "", "Error", Incompatible, BoxIcon::Stop},
-    {"damagedheader", DamagedHeaderBlock, "", "", "Error", Damaged, BoxIcon::Stop},
-    {"damagedrecord", DamagedRecordData, "", "", "Error", Damaged, BoxIcon::Stop},
-    {"stringpastpayload", StringPastPayload, "", "", "Error", Damaged, BoxIcon::Stop},
-    {"zlibcutshort", ZlibCutShort, "", "", "Fehler", "zlib: Internal error. Code -5.", BoxIcon::Stop},
+    {"wrongsignature", WrongSignature, "", "", "Error", Incompatible, BoxIcon::Stop, 1620},
+    {"damagedheader", DamagedHeaderBlock, "", "", "Error", Damaged, BoxIcon::Stop, 1620},
+    {"damagedrecord", DamagedRecordData, "", "", "Error", Damaged, BoxIcon::Stop, 1620},
+    {"stringpastpayload", StringPastPayload, "", "", "Error", Damaged, BoxIcon::Stop, 1620},
+    {"zlibcutshort", ZlibCutShort, "", "", "Fehler", "zlib: Internal error. Code -5.", BoxIcon::Stop, 1620},
     {"win95needsnt", [] { return SetupWithVersions(0x04000000, 0); }, "", "win95", "Error",
-     "Dieses Programm läuft nur unter Windows NT.", BoxIcon::Stop},
+     "Dieses Programm läuft nur unter Windows NT.", BoxIcon::Stop, 1633},
     {"win95tooold", [] { return SetupWithVersions(0x0400040A, 0); }, "", "win95", "Error",
-     "Dieses Programm benötigt Windows Version 4.1 oder höher.", BoxIcon::Stop},
+     "Dieses Programm benötigt Windows Version 4.1 oder höher.", BoxIcon::Stop, 1633},
     {"win95toonew", [] { return SetupWithVersions(AnyWin4, 0x00000400); }, "", "win95", "Error",
-     "Dieses Programm kann nicht auf Windows Version 4.0 oder höher installiert werden.", BoxIcon::Stop},
+     "Dieses Programm kann nicht auf Windows Version 4.0 oder höher installiert werden.", BoxIcon::Stop, 1633},
     {"nt40notnt", [] { return SetupWithVersions(0x00000400, 0); }, "", "nt40", "Error",
-     "Dieses Programm läuft nicht unter Windows NT.", BoxIcon::Stop},
+     "Dieses Programm läuft nicht unter Windows NT.", BoxIcon::Stop, 1633},
     {"nt40tooold", [] { return SetupWithVersions(0x05000400, 0); }, "", "nt40", "Error",
-     "Dieses Programm benötigt Windows NT Version 5.0 oder höher.", BoxIcon::Stop},
+     "Dieses Programm benötigt Windows NT Version 5.0 oder höher.", BoxIcon::Stop, 1633},
     {"nt40toonew", [] { return SetupWithVersions(AnyWin4, 0x04000000); }, "", "nt40", "Error",
-     "Dieses Programm kann nicht auf WindowsNT Version 4.0 oder höher installiert werden.", BoxIcon::Stop},
-    {"missingsetup0", nullptr, "", "", "Error", MissingSetup0, BoxIcon::Stop},
+     "Dieses Programm kann nicht auf WindowsNT Version 4.0 oder höher installiert werden.", BoxIcon::Stop, 1633},
+    {"missingsetup0", nullptr, "", "", "Error", MissingSetup0, BoxIcon::Stop, 1620},
     // Refused before the setup data is looked at.
-    {"win32s", Valid, "", "win31", "Error", "Dieses Programm läuft nicht unter Win32s.", BoxIcon::Stop},
+    {"win32s", Valid, "", "win31", "Error", "Dieses Programm läuft nicht unter Win32s.", BoxIcon::Stop, 1633},
     // The offsets are converted before the file is opened, so "file" need not exist.
-    {"slnotinteger", Valid, "/SL file abc 0", "", "Fehler", "'abc' is not a valid integer value.", BoxIcon::Stop},
+    {"slnotinteger", Valid, "/SL file abc 0", "", "Fehler", "'abc' is not a valid integer value.", BoxIcon::Stop, 87},
 };
 
 class SetupStart : public testing::TestWithParam<StartCase> {};
@@ -221,7 +223,7 @@ TEST_P(SetupStart, ShowsOneBoxAndEndsLeavingNoTemporaryDirectory) {
   ASSERT_TRUE(run.Start(c.args));
 
   e2e::MessageBoxContent content;
-  ReadOnlyBoxAndEnd(run, c.name, content);
+  ReadOnlyBoxAndEnd(run, c.name, content, c.exitCode);
   if (HasFatalFailure()) return;
   EXPECT_EQ(c.caption, content.Caption);
   EXPECT_EQ(c.text, content.Text);
@@ -257,7 +259,7 @@ TEST(SetupStartTempDir, FailureToCreateItEndsTheStartupWithItsName) {
   ASSERT_TRUE(run.Start("", tmp));
 
   e2e::MessageBoxContent content;
-  ReadOnlyBoxAndEnd(run, "tmpdirfails", content);
+  ReadOnlyBoxAndEnd(run, "tmpdirfails", content, 1603);
   if (HasFatalFailure()) return;
   EXPECT_EQ("Fehler", content.Caption);
   const std::string prefix = "Setup konnte das Verzeichnis \"" + tmp + "\\ob-";
@@ -321,7 +323,7 @@ TEST_P(SetupStartValid, ShowsTheWizardWithoutAnyBoxAndRemovesItsTemporaryDirecto
   ASSERT_TRUE(e2e::PressButton(question, IDYES));
   DWORD exitCode = 1;
   ASSERT_TRUE(run.Child().Wait(ExitTimeoutMs, &exitCode)) << "setup.exe did not end";
-  EXPECT_EQ(0u, exitCode);
+  EXPECT_EQ(1602u, exitCode) << "a cancelled setup";
   EXPECT_TRUE(e2e::FolderIsEmpty(run.Tmp()));
 }
 

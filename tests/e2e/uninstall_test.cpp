@@ -279,7 +279,8 @@ TEST_F(Uninstall, RemovesEverythingTheInstallationDid) {
 
   UninstallerRun run;
   ASSERT_TRUE(StartUninstaller(run));
-  EXPECT_TRUE(run.OriginalEnded(WaitMs)) << "the original waits for its copy";
+  // The original waits for the outcome, so that whoever started it sees when it is over.
+  EXPECT_FALSE(run.OriginalEnded(500)) << "the original ended before the uninstallation";
   HWND box = nullptr;
   const MessageBoxContent question = run.NextBox(box);
   EXPECT_EQ(Caption, question.Caption);
@@ -355,7 +356,7 @@ TEST_F(Uninstall, NoChangesNothing) {
   const Snapshot installed = TakeSnapshot();
   UninstallerRun run;
   ASSERT_NO_FATAL_FAILURE(AnswerQuestion(run, IDNO));
-  ASSERT_TRUE(run.Ends());
+  ASSERT_TRUE(run.Ends(1602));
   EXPECT_EQ("", Differences(installed, TakeSnapshot()));
   EXPECT_TRUE(TmpIsEmpty());
 }
@@ -388,7 +389,7 @@ TEST_F(Uninstall, ADamagedLogIsReportedAndNothingIsRemoved) {
     if (!shot) Shot("damaged");
     shot = true;
     ASSERT_TRUE(Answer(box, IDOK));
-    ASSERT_TRUE(run.Ends());
+    ASSERT_TRUE(run.Ends(1620));
     EXPECT_EQ("", Differences(damagedState, TakeSnapshot()));
     EXPECT_TRUE(TmpIsEmpty());
   }
@@ -415,7 +416,7 @@ TEST_F(Uninstall, ASecondStartWhileOneRunsIsTurnedAway) {
     EXPECT_EQ(BoxIcon::Exclamation, content.Icon);
     Shot("running");
     ASSERT_TRUE(Answer(box, IDOK));
-    ASSERT_TRUE(second.Ends());
+    ASSERT_TRUE(second.Ends(1618));
   }
   // Only the first copy is left in the temporary folder.
   EXPECT_TRUE(WaitUntil([&] { return TemporaryFilesBelow(UninstallTmp()).size() == 1; }, WaitMs))
@@ -423,7 +424,7 @@ TEST_F(Uninstall, ASecondStartWhileOneRunsIsTurnedAway) {
   EXPECT_TRUE(IsWindow(question));
 
   ASSERT_TRUE(Answer(question, IDNO));
-  ASSERT_TRUE(first.Ends());
+  ASSERT_TRUE(first.Ends(1602));
   EXPECT_EQ("", Differences(installed, TakeSnapshot()));
   EXPECT_TRUE(TmpIsEmpty());
 }
@@ -451,7 +452,7 @@ TEST_F(Uninstall, AStartAfterTheRemovalFindsNoLog) {
   EXPECT_EQ(BoxIcon::Stop, content.Icon);
   Shot("nolog");
   ASSERT_TRUE(Answer(box, IDOK));
-  ASSERT_TRUE(run.Ends());
+  ASSERT_TRUE(run.Ends(1620));
   EXPECT_EQ("", Differences(putBack, TakeSnapshot()));
   EXPECT_TRUE(TmpIsEmpty());
 }
@@ -512,7 +513,7 @@ TEST_F(Uninstall, PartsThatStayAreReported) {
   EXPECT_EQ(BoxIcon::Exclamation, content.Icon);
   Shot("partsleft");
   ASSERT_TRUE(Answer(box, IDOK));
-  ASSERT_TRUE(run.Ends());
+  ASSERT_TRUE(run.Ends(1603));
   EXPECT_TRUE(FileHolds(A("programm.dat"), "Programm"));
   EXPECT_FALSE(Exists(A("unins000.exe")));
   EXPECT_FALSE(Exists(A("unins000.dat")));

@@ -64,10 +64,11 @@ MessageBoxContent UninstallerRun::NextBox(HWND& box) {
   return ReadMessageBox(box);
 }
 
-testing::AssertionResult UninstallerRun::Ends() {
+testing::AssertionResult UninstallerRun::Ends(DWORD expectedExitCode) {
   DWORD exitCode = 0;
   if (!original_.Wait(WaitMs, &exitCode)) return testing::AssertionFailure() << "the original still runs";
-  if (exitCode != 0) return testing::AssertionFailure() << "the original ended with exit code " << exitCode;
+  if (exitCode != expectedExitCode)
+    return testing::AssertionFailure() << "the original ended with exit code " << exitCode << ", not " << expectedExitCode;
   if (copy_ && WaitForSingleObject(copy_, 4 * WaitMs) != WAIT_OBJECT_0) {
     if (const HWND box = WaitForMessageBox(copyId_, 0))
       return testing::AssertionFailure() << "the copy still shows a box: " << ReadMessageBox(box).Text;

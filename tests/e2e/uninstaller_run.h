@@ -30,8 +30,9 @@ public:
   // The copy's next box; a failure (and an empty content) when none comes.
   MessageBoxContent NextBox(HWND& box);
 
-  // Waits until the original and the copy have ended.
-  testing::AssertionResult Ends();
+  // Waits until the original and the copy have ended, the original with the exit code expected
+  // (the uninstallation's, which the copy reports to it).
+  testing::AssertionResult Ends(DWORD expectedExitCode = 0);
 
 private:
   ChildProcess original_;

@@ -10,14 +10,15 @@
 namespace {
 
 TEST(UninstallCopyArguments, ReadBackWhatTheOriginalWrites) {
-  for (const CopyArguments& given : {CopyArguments{"C:\\Programme\\Mein Programm\\unins000.exe", 4294967295u},
-                                     CopyArguments{"C:\\APP\\unins001.exe", 0}}) {
+  for (const CopyArguments& given : {CopyArguments{"C:\\Programme\\Mein Programm\\unins000.exe", 4294967295u, 1844674407370955161u},
+                                     CopyArguments{"C:\\APP\\unins001.exe", 0, 0}}) {
     const auto read = ParseCopyArguments(CopyCommandLineTail(given));
     ASSERT_TRUE(read) << CopyCommandLineTail(given);
     EXPECT_EQ(read->Original, given.Original);
     EXPECT_EQ(read->ProcessId, given.ProcessId);
+    EXPECT_EQ(read->ResultPipe, given.ResultPipe);
   }
-  EXPECT_EQ(CopyCommandLineTail({"C:\\A B\\u.exe", 42}), "/ORIGINAL=\"C:\\A B\\u.exe\" /PID=42");
+  EXPECT_EQ(CopyCommandLineTail({"C:\\A B\\u.exe", 42, 7}), "/ORIGINAL=\"C:\\A B\\u.exe\" /PID=42 /RESULT=7");
 }
 
 TEST(UninstallCopyArguments, AnythingElseStartsTheOriginal) {
@@ -27,18 +28,22 @@ TEST(UninstallCopyArguments, AnythingElseStartsTheOriginal) {
   } cases[] = {
       {"", false},
       {"/SILENT", false},
-      {"/ORIGINAL=C:\\A\\u.exe", false},                   // no process id
-      {"/PID=12", false},                                 // no original
-      {"/ORIGINAL= /PID=12", false},                      // an empty path
-      {"/ORIGINAL=C:\\A\\u.exe /PID=", false},            // an empty id
-      {"/ORIGINAL=C:\\A\\u.exe /PID=12x", false},         // not a number
-      {"/ORIGINAL=C:\\A\\u.exe /PID=-1", false},          // no sign
-      {"/ORIGINAL=C:\\A\\u.exe /PID=4294967296", false},  // beyond 32 bits
-      {"/original=C:\\A\\u.exe /pid=12", true},           // switches in any letter case
-      {"/PID=12 extra /ORIGINAL=C:\\A\\u.exe", true},     // in any order, others ignored
+      {"/ORIGINAL=C:\\A\\u.exe /RESULT=4", false},                   // no process id
+      {"/PID=12 /RESULT=4", false},                                    // no original
+      {"/ORIGINAL=C:\\A\\u.exe /PID=12", false},                       // no result pipe
+      {"/ORIGINAL= /PID=12 /RESULT=4", false},                         // an empty path
+      {"/ORIGINAL=C:\\A\\u.exe /PID= /RESULT=4", false},               // an empty id
+      {"/ORIGINAL=C:\\A\\u.exe /PID=12x /RESULT=4", false},            // not a number
+      {"/ORIGINAL=C:\\A\\u.exe /PID=-1 /RESULT=4", false},             // no sign
+      {"/ORIGINAL=C:\\A\\u.exe /PID=4294967296 /RESULT=4", false},     // beyond 32 bits
+      {"/ORIGINAL=C:\\A\\u.exe /PID=1 /RESULT=99999999999999999999", false},  // beyond 64 bits
+      {"/original=C:\\A\\u.exe /pid=12 /result=4", true},              // switches in any letter case
+      {"/PID=12 /QUIET /RESULT=4 /ORIGINAL=C:\\A\\u.exe", true},       // in any order, others ignored
   };
   for (const auto& c : cases) EXPECT_EQ(ParseCopyArguments(c.tail).has_value(), c.isCopy) << c.tail;
-  EXPECT_EQ(ParseCopyArguments("/PID=0012 /ORIGINAL=C:\\A\\u.exe")->ProcessId, 12u);
+  EXPECT_EQ(ParseCopyArguments("/PID=0012 /RESULT=3 /ORIGINAL=C:\\A\\u.exe")->ProcessId, 12u);
+  EXPECT_TRUE(IsCopySwitch("/result=3"));
+  EXPECT_FALSE(IsCopySwitch("/QUIET"));
 }
 
 TEST(UninstallNames, TheLogLiesBesideTheProgramWithItsOwnExtension) {

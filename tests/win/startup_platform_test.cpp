@@ -55,6 +55,7 @@ TEST(StartupCommandLine, SingleFileModeRunsTheWholeStartup) {
   ChildRun run;
   run.ExeName = "ob_st_sl.exe";
   run.Filter = "StartupChild.SingleFile";
+  run.FilterByEnvironment = true;  // Setup refuses parameters it does not know
   run.LeadingArgs = "/SL \"" + (scratch / "app.bin") + "\" 100 $20 /dir=C:\\Ziel \"/GROUP=Meine Gruppe\"";
   run.Role = scratch.Path();
   ExpectChildPasses(run);

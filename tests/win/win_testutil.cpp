@@ -98,9 +98,10 @@ DWORD RunChild(const ChildRun& run, std::string* output) {
     startup.hStdError = out.Get();
     std::string commandLine = (run.RelativeName ? run.ExeName : "\"" + exe + "\"");
     if (!run.LeadingArgs.empty()) commandLine += " " + run.LeadingArgs;
-    commandLine += " --gtest_filter=" + run.Filter;
+    if (!run.FilterByEnvironment) commandLine += " --gtest_filter=" + run.Filter;
     if (!run.TrailingArgs.empty()) commandLine += " " + run.TrailingArgs;
     TEnvOverride role("OB_TEST_CHILD", (run.Role.empty() ? run.Version : run.Role).c_str());
+    TEnvOverride filter("GTEST_FILTER", run.FilterByEnvironment ? run.Filter.c_str() : nullptr);
     // A bare name is looked up in the current directory of the starting process.
     char previousDir[MAX_PATH] = "";
     GetCurrentDirectoryA(MAX_PATH, previousDir);

@@ -51,6 +51,7 @@ struct ChildRun {
   std::string TrailingArgs;  // parameters after the filter
   std::string Role;          // the child's OB_TEST_CHILD; empty: Version
   bool RelativeName = false; // start the copy by its bare file name from its own directory
+  bool FilterByEnvironment = false;  // the filter in GTEST_FILTER: the command line is the child's own
 };
 
 std::string ChildRole();  // OB_TEST_CHILD of this process, empty in a normal run
