@@ -3,17 +3,15 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
+
+#include "formats/pe/pe_image.h"
 
 struct FileVersion {
   uint32_t VersionMS = 0;
   uint32_t VersionLS = 0;
 };
-
-// Reads size bytes at offset into buffer; false when the source ends before.
-using ReadAtFunction = std::function<bool(uint64_t offset, void* buffer, uint32_t size)>;
 
 // The version of a PE file, or nothing when the data is not a PE file or has no version
 // resource. Malformed files yield nothing; only the few structures on the way are read.

@@ -11,6 +11,7 @@
 #include "common/syshelpers.h"
 #include "startup/cominit.h"
 #include "startup/constants.h"
+#include "startup/embedded.h"
 #include "startup/globals.h"
 #include "startup/prepare.h"
 #include "startup/setupdata.h"
@@ -37,6 +38,7 @@ void ReadCommandLine() {
   std::vector<std::string> params;
   for (int i = 0; i <= count; ++i) params.push_back(ParamByIndex(i));
   StartupParams scanned = ScanStartupParams(params);
+  UseEmbeddedSetup(scanned, params[0]);
   SLMode = scanned.SLMode;
   SLFile = std::move(scanned.SLFile);
   SLDataOffset = scanned.SLDataOffset;

@@ -213,3 +213,7 @@ void ReadSetupContainer(BinaryFile& file, SetupData& data, bool versionTests);
 // The file is opened read-only, sharing read access, and closed in every case. into receives the
 // result only when loading succeeds; the startup keeps it in Loaded() (startup/globals.h).
 void LoadSetupData(const std::string& fileName, uint32_t startOffset, SetupData& into);
+
+// What FatalError says when the setup data is damaged.
+inline constexpr char DamagedSetupDataText[] =
+    "Die Setup-Dateien sind fehlerhaft. Bitte erwerben Sie eine neue Kopie des Programms.";
