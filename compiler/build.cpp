@@ -11,7 +11,10 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include "compiler/companion.h"
+#include "compiler/cp1252.h"
 #include "compiler/file_time.h"
+#include "compiler/onefile.h"
 #include "compiler/pe_version.h"
 #include "compiler/spool.h"
 #include "compiler/uninstaller.h"
@@ -218,18 +221,9 @@ void RemoveStaleSlices(const fs::path& outputDir, int sliceCount) {
 
 // The given uninstaller, or the one found from ombrel's place.
 fs::path UninstallerProgram(const BuildOptions& options) {
-  if (!options.Uninstaller.empty()) {
-    std::error_code error;
-    if (!fs::is_regular_file(options.Uninstaller, error))
-      throw BuildError("--uninstaller: " + options.Uninstaller.string() + " is not a file");
-    return options.Uninstaller;
-  }
-  if (const auto found = FindUninstaller(options.ProgramPath)) return *found;
-  std::string places;
-  for (const auto& place : UninstallerPlaces(options.ProgramPath)) places += "\n  " + place.string();
-  if (places.empty()) places = " it beside ombrel, whose place is unknown";
-  throw BuildError("the setup can be uninstalled (with_uninstall), but no uninstaller program was found; looked for" +
-                   places + "\nname one with --uninstaller FILE, or set with_uninstall = false");
+  return CompanionProgram(options.Uninstaller, "--uninstaller", UninstallerPlaces(options.ProgramPath),
+                          "the setup can be uninstalled (with_uninstall), but no uninstaller program was found",
+                          "name one with --uninstaller FILE, or set with_uninstall = false");
 }
 
 // The manifest's files, after the uninstaller when the setup needs one. It comes first, so that
@@ -276,11 +270,19 @@ BuildResult BuildSetup(const Manifest& manifest, const BuildOptions& options) {
   BuildResult result;
   const std::vector<ManifestFile> files = FilesToBuild(manifest, options, result);
   result.FileCount = files.size();
+  const bool exe = !options.ExeName.empty();
+  std::string programImage;
+  if (exe) {
+    result.SetupProgram = CompanionProgram(options.SetupProgram, "--setup-exe", SetupProgramPlaces(options.ProgramPath),
+                                           "--exe needs setup.exe, but none was found", "name one with --setup-exe FILE");
+    programImage = OneFileProgramImage(result.SetupProgram, manifest, options.ExeName);
+    if (options.Signing.Sign) CheckSigningOptions(options.Signing);
+  }
   std::error_code error;
   fs::create_directories(options.OutputDir, error);
   if (error) throw BuildError("cannot create " + options.OutputDir.string() + ": " + error.message());
   WorkDir work(options.OutputDir);
-  const bool single = !options.SingleFileName.empty();
+  const bool single = !options.SingleFileName.empty() || exe;
   const fs::path dataPath = work.Path() / "filedata";
 
   BuildProgress progress;
@@ -330,6 +332,20 @@ BuildResult BuildSetup(const Manifest& manifest, const BuildOptions& options) {
     setupData = BuildSetupData(data, options);
   } catch (const std::exception& failure) {
     throw BuildError(std::string("cannot encode the setup data: ") + failure.what());
+  }
+  if (exe) {
+    fs::path program = work.Path() / options.ExeName;
+    const OneFileLocator locator = WriteOneFileProgram(program, programImage, setupData, dataPath);
+    result.DataOffset = locator.DataOffset;
+    result.FilesOffset = locator.FilesOffset;
+    if (options.Signing.Sign) {
+      const fs::path signedProgram = work.Path() / ("signed-" + options.ExeName);
+      SignProgram(program, signedProgram, options.Signing, Cp1252ToUtf8(manifest.Header.AppTitleVer.Text()));
+      program = signedProgram;
+    }
+    Rename(program, options.OutputDir / options.ExeName);
+    result.Outputs.push_back(options.OutputDir / options.ExeName);
+    return result;
   }
   if (single) {
     const fs::path temp = work.Path() / options.SingleFileName;

@@ -1,6 +1,6 @@
-// From a read manifest to SETUP.0 and its slices (or the single file): the files are compressed
-// in parallel, written in manifest order, and everything appears under its final name only
-// when complete.
+// From a read manifest to SETUP.0 and its slices (or the single file, or the one-file program): the
+// files are compressed in parallel, written in manifest order, and everything appears under its
+// final name only when complete.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "compiler/manifest.h"
+#include "compiler/signing.h"
 
 struct BuildError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -28,6 +29,11 @@ struct BuildOptions {
   // The uninstaller program a setup gets when it needs one (NeedsUninstaller): this file when it
   // is given (--uninstaller), else the first found from ProgramPath (FindUninstaller).
   std::filesystem::path Uninstaller;
+  // Not empty: the one-file program of that name (setup.exe carrying the setup) instead of SETUP.0
+  // and slices; setup.exe is SetupProgram when given (--setup-exe), else found from ProgramPath.
+  std::string ExeName;
+  std::filesystem::path SetupProgram;
+  SigningOptions Signing;  // the one-file program is signed when Signing.Sign
   std::filesystem::path ProgramPath;  // ombrel's own file
   // Called from the calling thread a few times a second while the build runs.
   std::function<void(const BuildProgress&)> Progress;
@@ -39,8 +45,9 @@ struct BuildResult {
   std::filesystem::path Uninstaller;           // the program added as the first file; empty: none
   uint64_t PlainBytes = 0, PackedBytes = 0;
   int SliceCount = 0;
-  // Single file: where the setup data and the file data start.
+  // Single file or one-file program: where the setup data and the file data start.
   uint32_t DataOffset = 0, FilesOffset = 0;
+  std::filesystem::path SetupProgram;  // the setup.exe the one-file program was made of
 };
 
 // Raises BuildError naming what failed; nothing is

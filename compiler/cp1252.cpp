@@ -17,6 +17,12 @@ std::optional<char> CodePointToByte(char32_t cp) {
   return std::nullopt;
 }
 
+char16_t ByteToCodePoint(char c) {
+  const auto byte = static_cast<uint8_t>(c);
+  if (byte < 0x80 || byte >= 0xA0) return byte;
+  return HighControls[byte - 0x80] ? HighControls[byte - 0x80] : 0xFFFD;
+}
+
 void AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);
@@ -64,10 +70,13 @@ std::optional<std::string> Utf8ToCp1252(std::string_view utf8) {
 std::string Cp1252ToUtf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (const char c : text) {
-    const auto byte = static_cast<uint8_t>(c);
-    if (byte < 0x80 || byte >= 0xA0) AppendUtf8(out, byte);
-    else AppendUtf8(out, HighControls[byte - 0x80] ? HighControls[byte - 0x80] : 0xFFFD);
-  }
+  for (const char c : text) AppendUtf8(out, ByteToCodePoint(c));
+  return out;
+}
+
+std::u16string Cp1252ToUtf16(std::string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (const char c : text) out += ByteToCodePoint(c);
   return out;
 }

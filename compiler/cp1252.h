@@ -11,3 +11,5 @@ std::optional<std::string> Utf8ToCp1252(std::string_view utf8);
 
 // Every code page 1252 byte as UTF-8; the five undefined bytes become U+FFFD.
 std::string Cp1252ToUtf8(std::string_view text);
+// The same as UTF-16, as Windows resources hold texts.
+std::u16string Cp1252ToUtf16(std::string_view text);

@@ -1,4 +1,5 @@
 // ombrel: the setup compiler's command line.
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -31,14 +32,16 @@ constexpr const char* MainHelp =
     "Usage: ombrel COMMAND ...\n"
     "\n"
     "Commands:\n"
-    "  build MANIFEST   compile a setup from its manifest into SETUP.0 and SETUP.1 ... SETUP.n\n"
+    "  build MANIFEST   compile a setup from its manifest into SETUP.0 and SETUP.1 ... SETUP.n,\n"
+    "                   or into one program that carries it (--exe)\n"
     "  list PATH        show the header, the texts' sizes and every entry of a built setup\n"
     "  verify PATH      check a built setup: setup data, every file's data, sizes and checksums\n"
     "\n"
     "'ombrel COMMAND --help' describes each command.\n";
 
 constexpr const char* BuildHelp =
-    "Usage: ombrel build MANIFEST [-o DIR] [--single-file[=NAME]] [-j N] [--uninstaller FILE]\n"
+    "Usage: ombrel build MANIFEST [-o DIR] [--single-file[=NAME] | --exe NAME.exe [--setup-exe FILE]\n"
+    "                    [--sign SIGNING...]] [-j N] [--uninstaller FILE]\n"
     "\n"
     "Reads the TOML manifest and writes SETUP.0 and the slices SETUP.1 ... SETUP.n into DIR\n"
     "(default: the folder 'output' beside the manifest).\n"
@@ -46,6 +49,16 @@ constexpr const char* BuildHelp =
     "  -o DIR              output folder\n"
     "  --single-file[=NAME]  one file (default name SETUP.DAT) holding the setup data followed by\n"
     "                      the file data; prints the two offsets that /SL needs\n"
+    "  --exe NAME.exe      instead of SETUP.0 and the slices, one program: setup.exe carrying the\n"
+    "                      setup, with the application's title and version in its version resource;\n"
+    "                      started, it installs the setup and takes setup.exe's switches\n"
+    "  --setup-exe FILE    the setup.exe to use (default: beside ombrel, in ../startup or in\n"
+    "                      ../../win32/startup from ombrel's folder)\n"
+    "  --sign              sign the --exe program (Authenticode, SHA-256) with osslsigncode:\n"
+    "    --sign-cert FILE --sign-key FILE   certificate (with its chain) and private key, PEM or DER\n"
+    "    --sign-pkcs12 FILE                 or both in a PKCS#12 file\n"
+    "    --sign-password-file FILE          the key's password, read from FILE\n"
+    "    --sign-password-env NAME           or from the environment variable NAME\n"
     "  -j N                compress on N threads (default: one per core)\n"
     "  --uninstaller FILE  the uninstaller program to add\n"
     "\n"
@@ -60,7 +73,7 @@ constexpr const char* ListHelp =
     "Usage: ombrel list PATH [--offsets DATA FILES]\n"
     "\n"
     "PATH is a folder holding SETUP.0, SETUP.0 itself, or a single file. For a single file the\n"
-    "setup data starts at offset DATA (default 0).\n";
+    "setup data starts at offset DATA (default 0; a program made with --exe says where itself).\n";
 
 constexpr const char* VerifyHelp =
     "Usage: ombrel verify PATH [--offsets DATA FILES]\n"
@@ -69,7 +82,8 @@ constexpr const char* VerifyHelp =
     "slices and checks its size and Adler-32 and that the data fills the slices exactly, and that a\n"
     "setup which can be uninstalled carries the uninstaller.\n"
     "PATH is a folder holding SETUP.0, SETUP.0 itself, or a single file, whose file data starts at\n"
-    "FILES (default: right after the setup data). Exit status 1 when anything is wrong.\n";
+    "FILES (default: right after the setup data; a program made with --exe says where its parts\n"
+    "lie itself). Exit status 1 when anything is wrong.\n";
 
 struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -94,6 +108,28 @@ std::string Megabytes(uint64_t bytes) {
   return buffer;
 }
 
+bool EndsWithExe(const std::string& name) {
+  if (name.size() <= 4) return false;
+  std::string end = name.substr(name.size() - 4);
+  for (char& c : end) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return end == ".exe";
+}
+
+void CheckOneFileOptions(const BuildOptions& options) {
+  const SigningOptions& signing = options.Signing;
+  const bool signingNamed = !signing.Certificate.empty() || !signing.Key.empty() || !signing.Pkcs12.empty() ||
+                            !signing.PasswordFile.empty() || !signing.PasswordVariable.empty();
+  if (options.ExeName.empty()) {
+    if (!options.SetupProgram.empty() || signing.Sign || signingNamed)
+      throw UsageError("--setup-exe and --sign belong to --exe");
+    return;
+  }
+  if (!options.SingleFileName.empty()) throw UsageError("--exe and --single-file exclude each other");
+  if (options.ExeName.find_first_of("/\\") != std::string::npos || !EndsWithExe(options.ExeName))
+    throw UsageError("--exe takes a plain file name ending in .exe");
+  if (signingNamed && !signing.Sign) throw UsageError("the --sign-... options need --sign");
+}
+
 int Build(const std::vector<std::string>& args) {
   std::optional<std::string> manifestPath;
   BuildOptions options;
@@ -102,6 +138,14 @@ int Build(const std::vector<std::string>& args) {
     if (arg == "-o" && i + 1 < args.size()) options.OutputDir = args[++i];
     else if (arg == "-j" && i + 1 < args.size()) options.Threads = ParseOffset(args[++i]);
     else if (arg == "--uninstaller" && i + 1 < args.size()) options.Uninstaller = args[++i];
+    else if (arg == "--exe" && i + 1 < args.size()) options.ExeName = args[++i];
+    else if (arg == "--setup-exe" && i + 1 < args.size()) options.SetupProgram = args[++i];
+    else if (arg == "--sign") options.Signing.Sign = true;
+    else if (arg == "--sign-cert" && i + 1 < args.size()) options.Signing.Certificate = args[++i];
+    else if (arg == "--sign-key" && i + 1 < args.size()) options.Signing.Key = args[++i];
+    else if (arg == "--sign-pkcs12" && i + 1 < args.size()) options.Signing.Pkcs12 = args[++i];
+    else if (arg == "--sign-password-file" && i + 1 < args.size()) options.Signing.PasswordFile = args[++i];
+    else if (arg == "--sign-password-env" && i + 1 < args.size()) options.Signing.PasswordVariable = args[++i];
     else if (arg == "--single-file") options.SingleFileName = "SETUP.DAT";
     else if (arg.starts_with("--single-file=")) options.SingleFileName = arg.substr(14);
     else if (!arg.starts_with("-") && !manifestPath) manifestPath = arg;
@@ -110,6 +154,7 @@ int Build(const std::vector<std::string>& args) {
   if (!manifestPath) throw UsageError("build needs a manifest");
   if (options.SingleFileName.find_first_of("/\\") != std::string::npos || options.SingleFileName == "SETUP.0")
     throw UsageError("--single-file takes a plain file name other than SETUP.0");
+  CheckOneFileOptions(options);
 
   const Manifest manifest = ReadManifest(*manifestPath);
   if (options.OutputDir.empty()) options.OutputDir = fs::path(*manifestPath).parent_path() / "output";
@@ -137,6 +182,8 @@ int Build(const std::vector<std::string>& args) {
   for (const auto& output : result.Outputs) std::printf("wrote %s\n", output.string().c_str());
   if (!options.SingleFileName.empty())
     std::printf("/SL %s %u %u\n", options.SingleFileName.c_str(), result.DataOffset, result.FilesOffset);
+  if (!options.ExeName.empty())
+    std::printf("setup.exe: %s%s\n", result.SetupProgram.string().c_str(), options.Signing.Sign ? ", signed" : "");
   return 0;
 }
 

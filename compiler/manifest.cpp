@@ -263,6 +263,15 @@ private:
     if (auto size = t.Integer("disk_size", MinimumDiskSize, std::numeric_limits<int32_t>::max()))
       m.DiskSize = static_cast<uint32_t>(*size);
     if (auto level = t.Integer("compression_level", 0, 9)) m.CompressionLevel = static_cast<int>(*level);
+    if (auto version = t.Text("version")) {
+      try {
+        uint32_t ms, ls;
+        ParseFileVersion(*version, ms, ls);
+      } catch (const ValueProblem& problem) {
+        t.Fail(*t.Node("version"), "version", problem.what());
+      }
+      m.Version = std::move(*version);
+    }
     t.Finish();
   }
 

@@ -35,6 +35,7 @@ struct Manifest {
   std::vector<ManifestFile> Files;
   uint32_t DiskSize = 0;  // largest slice in bytes; 0: one slice of any size
   int CompressionLevel = 9;
+  std::string Version;  // [output] version of the one-file program ("1.2.0.15"); empty: none given
 };
 
 Manifest ReadManifest(const std::filesystem::path& path);

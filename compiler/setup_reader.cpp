@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/binfile.h"
+#include "formats/onefile/onefile_reader.h"
 #include "startup/block.h"
 
 namespace fs = std::filesystem;
@@ -21,6 +22,16 @@ SetupLocation LocateSetup(const fs::path& path, uint32_t dataOffset, std::option
   if (location.SingleFile) {
     location.DataOffset = dataOffset;
     location.FilesOffset = filesOffset;
+    if (!filesOffset) {
+      const LocatorSearch search = FindLocatorInFile(path.string());
+      if (search.State == LocatorState::Damaged)
+        throw SetupReadError(path.string() + ": the locator at the end of the program is damaged");
+      if (search.State == LocatorState::Found) {
+        location.DataOffset = search.Locator.DataOffset;
+        location.FilesOffset = search.Locator.FilesOffset;
+        location.FilesEnd = search.Locator.FilesEnd;
+      }
+    }
   }
   return location;
 }

@@ -20,11 +20,13 @@ struct SetupLocation {
   bool SingleFile = false;
   uint32_t DataOffset = 0;
   std::optional<uint32_t> FilesOffset;  // single file; nothing: right after the setup data
+  std::optional<uint64_t> FilesEnd;     // single file; nothing: the end of the file
   std::filesystem::path SliceDir() const { return DataFile.parent_path(); }
 };
 
 // PATH may be a directory holding SETUP.0, SETUP.0 itself, or any other file, which is taken for
-// a single file whose setup data starts at dataOffset.
+// a single file whose setup data starts at dataOffset. A one-file program given without
+// filesOffset is read where its locator says; a damaged locator raises SetupReadError.
 SetupLocation LocateSetup(const std::filesystem::path& path, uint32_t dataOffset, std::optional<uint32_t> filesOffset);
 
 struct ReadBackSetup {

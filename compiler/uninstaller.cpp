@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "compiler/build.h"
+#include "compiler/companion.h"
 
 namespace fs = std::filesystem;
 
@@ -13,20 +14,10 @@ bool NeedsUninstaller(const Manifest& manifest) {
 }
 
 std::vector<fs::path> UninstallerPlaces(const fs::path& ombrelPath) {
-  if (ombrelPath.empty()) return {};
-  const fs::path folder = ombrelPath.parent_path();
-  return {(folder / UninstallerProgramName).lexically_normal(),
-          (folder / ".." / "uninstaller" / UninstallerProgramName).lexically_normal(),
-          (folder / ".." / ".." / "win32" / "uninstaller" / UninstallerProgramName).lexically_normal()};
+  return CompanionPlaces(ombrelPath, "uninstaller", UninstallerProgramName);
 }
 
-std::optional<fs::path> FindUninstaller(const fs::path& ombrelPath) {
-  for (const auto& place : UninstallerPlaces(ombrelPath)) {
-    std::error_code error;
-    if (fs::is_regular_file(place, error)) return place;
-  }
-  return std::nullopt;
-}
+std::optional<fs::path> FindUninstaller(const fs::path& ombrelPath) { return FirstFileOf(UninstallerPlaces(ombrelPath)); }
 
 ManifestFile UninstallerEntry(const Manifest& manifest, const fs::path& program) {
   ManifestFile entry;

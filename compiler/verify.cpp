@@ -202,9 +202,11 @@ VerifyReport VerifySetup(const SetupLocation& location) {
       sound = false;  // the next file's start cannot be predicted
     }
   }
-  if (sound && end.Offset + filesOffset != end.FileSize)
+  // A one-file program goes on after its file data with its locator (and maybe a signature).
+  const uint64_t dataLimit = location.FilesEnd.value_or(end.FileSize);
+  if (sound && end.Offset + filesOffset != dataLimit)
     report.Faults.push_back((location.SingleFile ? location.DataFile.filename().string() : SliceFileName(end.Disk)) +
-                            ": " + std::to_string(end.FileSize - filesOffset - end.Offset) +
+                            ": " + std::to_string(static_cast<int64_t>(dataLimit - filesOffset - end.Offset)) +
                             " bytes after the last file's data");
   report.SliceCount = location.SingleFile ? 0 : reader.Host.HighestDisk();
   if (!location.SingleFile) {

@@ -10,6 +10,7 @@ packages=(
   mingw-w64-i686-dev mingw-w64-x86-64-dev libz-mingw-w64-dev
   zlib1g-dev libdeflate-dev googletest libgtest-dev libtomlplusplus-dev
   wine64 fonts-wine xvfb xauth imagemagick xdotool
+  osslsigncode openssl
   nsis
 )
 

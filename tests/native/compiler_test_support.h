@@ -68,6 +68,16 @@ private:
   std::filesystem::path root_;
 };
 
+// The error of a build that fails; "no error" when it succeeds.
+inline std::string BuildErrorOf(const Manifest& manifest, const BuildOptions& options) {
+  try {
+    BuildSetup(manifest, options);
+  } catch (const BuildError& error) {
+    return error.what();
+  }
+  return "no error";
+}
+
 // Sets an environment variable for a scope (and the time zone from it).
 class ScopedEnv {
 public:

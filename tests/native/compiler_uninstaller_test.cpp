@@ -33,15 +33,6 @@ uint32_t Adler32(const std::string& bytes) {
   return static_cast<uint32_t>(adler32(1, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
 }
 
-std::string ErrorOf(const Manifest& manifest, const BuildOptions& options) {
-  try {
-    BuildSetup(manifest, options);
-  } catch (const BuildError& error) {
-    return error.what();
-  }
-  return "no error";
-}
-
 TEST(Uninstaller, AddedFirstWithTheProgramsBytesVersionAndTime) {
   CompilerScratch scratch;
   scratch.Write("app/a.txt", "a");
@@ -119,14 +110,14 @@ TEST(Uninstaller, NoneFoundIsAnErrorNamingThePlacesAndNothingIsWritten) {
   options.OutputDir = scratch.Root() / "out";
   options.ProgramPath = scratch.Root() / "build/native/compiler/ombrel";
   const std::string root = scratch.Root().string();
-  EXPECT_EQ(ErrorOf(manifest, options),
+  EXPECT_EQ(BuildErrorOf(manifest, options),
             "the setup can be uninstalled (with_uninstall), but no uninstaller program was found; looked for\n  " + root +
                 "/build/native/compiler/uninst.exe\n  " + root + "/build/native/uninstaller/uninst.exe\n  " + root +
                 "/build/win32/uninstaller/uninst.exe\nname one with --uninstaller FILE, or set with_uninstall = false");
   EXPECT_FALSE(fs::exists(options.OutputDir));
 
   options.Uninstaller = scratch.Root() / "missing.exe";
-  EXPECT_EQ(ErrorOf(manifest, options), "--uninstaller: " + root + "/missing.exe is not a file");
+  EXPECT_EQ(BuildErrorOf(manifest, options), "--uninstaller: " + root + "/missing.exe is not a file");
   EXPECT_FALSE(fs::exists(options.OutputDir));
 }
 
