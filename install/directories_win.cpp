@@ -13,17 +13,6 @@
 #include "system/fileutil.h"
 #include "uninstlog/undolog.h"
 
-namespace {
-
-std::string FullPath(const std::string& path) {
-  char buffer[MAX_PATH];
-  char* name = nullptr;
-  const DWORD length = GetFullPathNameA(path.c_str(), MAX_PATH, buffer, &name);
-  return length > 0 && length < MAX_PATH ? std::string(buffer, length) : path;
-}
-
-}  // namespace
-
 void CreateDirectories(std::string dir, TCreateDirOptions options, TUndoChanges& log) {
   dir = StripBackslash(dir);
   if (dir.empty() || dir.back() == ':' || DirectoryPart(dir) == dir) return;  // a drive or root

@@ -12,19 +12,9 @@
 #include "install/installform.h"
 #include "install/newdisk.h"
 #include "startup/globals.h"
+#include "system/fileutil.h"
 
 std::string LastDiskDir;
-
-namespace {
-
-// The path with ".." and "." resolved; the path itself when the system cannot tell.
-std::string FullPath(const std::string& path) {
-  char buffer[MAX_PATH];
-  const DWORD length = GetFullPathNameA(path.c_str(), MAX_PATH, buffer, nullptr);
-  return length > 0 && length < MAX_PATH ? std::string(buffer, length) : path;
-}
-
-}  // namespace
 
 std::string FindSliceFile(int32_t disk) {
   const std::string name = Format("SETUP.%d", static_cast<int>(disk));

@@ -37,12 +37,6 @@ const char* const StepRenaming = "Ein Fehler trat während des Umbenennens einer
 FILETIME ToFileTime(uint64_t value) { return {static_cast<DWORD>(value), static_cast<DWORD>(value >> 32)}; }
 uint64_t FromFileTime(const FILETIME& time) { return static_cast<uint64_t>(time.dwHighDateTime) << 32 | time.dwLowDateTime; }
 
-std::string FullPath(const std::string& path) {
-  char buffer[MAX_PATH];
-  const DWORD length = GetFullPathNameA(path.c_str(), MAX_PATH, buffer, nullptr);
-  return length > 0 && length < MAX_PATH ? std::string(buffer, length) : path;
-}
-
 std::string MessageOf(std::exception_ptr error) {
   try {
     std::rethrow_exception(error);

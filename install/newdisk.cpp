@@ -8,6 +8,7 @@
 #include "common/sysdirs.h"
 #include "startup/mainform.h"
 #include "startup/winversion.h"
+#include "system/fileutil.h"
 #include "wizard/seldir.h"
 
 namespace {
@@ -17,17 +18,6 @@ constexpr COLORREF TransparentColor = RGB(0, 0, 255);
 
 // The older shell speaks of directories, the newer one of folders.
 const char* FolderWord() { return IsWin4 ? "den Ordner" : "das Verzeichnis"; }
-
-// The full path the system makes of path (relative to the current directory); path itself when
-// the system cannot.
-std::string FullPath(const std::string& path) {
-  std::string full(MAX_PATH, '\0');
-  for (;;) {
-    const DWORD n = GetFullPathNameA(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    if (n == 0) return path;
-    if (FitToReturnedLength(full, n)) return full;
-  }
-}
 
 // The full path of the slice file in the directory as typed.
 std::string SlicePathIn(const std::string& directory, const std::string& fileName) {

@@ -46,3 +46,7 @@ bool GetFileTimeOf(const std::string& file, FILETIME& time);
 // with the system error code in resultCode when the start fails.
 bool LaunchProgram(const std::string& program, const std::string& params, const std::string& workDir,
                    bool wait, const std::function<void()>& pump, DWORD& resultCode);
+
+// The full path the system makes of path (relative to the current directory, "." and ".."
+// resolved); path itself when the system cannot.
+std::string FullPath(const std::string& path);
