@@ -58,8 +58,9 @@ public:
   EOutOfMemory() : Exception("Out of memory") {}
 };
 
-// Formats like the run-time's format function, for the subset the engine uses
-// (%s, %d, %u, %x, %.*d and widths). Plain vsnprintf underneath.
+// Formats like the run-time's format function, for the subset the engine uses: %s, %c, %d, %i,
+// %u, %x, %X, %o with flags, widths, precisions (also *) and the sizes h, hh, l, ll, z
+// (common/format.cpp).
 std::string Format(const char* format, ...)
 #if defined(__GNUC__)
     __attribute__((format(printf, 1, 2)))
