@@ -12,6 +12,11 @@ function(ob_defaults target)
   if(WIN32)
     # One self-contained file: no libstdc++, libgcc or winpthread DLL beside it.
     target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++)
+    # The release build is the one that ships, and it is small: code optimised for size, each
+    # function and datum in a section of its own so that the linker drops what nothing uses, no
+    # symbols.
+    target_compile_options(${target} PRIVATE "$<$<CONFIG:Release>:-Os;-ffunction-sections;-fdata-sections>")
+    target_link_options(${target} PRIVATE "$<$<CONFIG:Release>:-Wl,--gc-sections;-s>")
   endif()
 endfunction()
 
@@ -19,4 +24,18 @@ endfunction()
 function(ob_gui_program target)
   ob_defaults(${target})
   target_link_options(${target} PRIVATE -mwindows)
+endfunction()
+
+# A program that ships: setup.exe and the uninstaller.
+function(ob_shipped_program target)
+  ob_gui_program(${target})
+  # Stand-ins for parts of the C++ run-time that would bring in far more than they do; linked into
+  # the program itself, where they come before the library's.
+  target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/common/slimruntime_win.cpp)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    # Marked for Windows 4.0, which Windows 95 and NT 3.51 both load; a program marked 3.x would
+    # be treated as a Windows 3.x program by every later version. Pinned, not left to the linker.
+    target_link_options(${target} PRIVATE
+      -Wl,--major-subsystem-version,4,--minor-subsystem-version,0,--major-os-version,4,--minor-os-version,0)
+  endif()
 endfunction()

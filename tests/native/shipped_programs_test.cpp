@@ -1,0 +1,126 @@
+// The shipped programs as the release build writes them (build/win32: i686, stripped): they stay
+// below their size limits, carry no symbols, need no run-time library beside them, and are marked
+// for Windows 4.0, which Windows 95 and NT 3.51 load. scripts/test.sh builds win32 before it runs
+// these; a missing program fails them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The size limits, a little above what the programs weigh today. Raise them only knowingly.
+constexpr size_t SetupLimit = 512 * 1024;
+constexpr size_t UninstallerLimit = 300 * 1024;
+
+struct Shipped {
+  const char* name;
+  const char* path;  // below the win32 build folder
+  size_t limit;
+};
+
+const Shipped Programs[] = {
+    {"Setup", "startup/setup.exe", SetupLimit},
+    {"Uninstaller", "uninstaller/uninst.exe", UninstallerLimit},
+};
+
+void PrintTo(const Shipped& program, std::ostream* out) { *out << program.path; }
+
+uint32_t Read16(const std::vector<uint8_t>& b, size_t at) { return at + 2 <= b.size() ? b[at] | b[at + 1] << 8 : 0; }
+uint32_t Read32(const std::vector<uint8_t>& b, size_t at) {
+  return at + 4 <= b.size() ? Read16(b, at) | Read16(b, at + 2) << 16 : 0;
+}
+
+// The fields of a 32-bit PE image that these tests look at.
+struct PeImage {
+  uint32_t machine = 0, symbolTable = 0, symbols = 0, magic = 0;
+  uint32_t osMajor = 0, osMinor = 0, subsystemMajor = 0, subsystemMinor = 0, subsystem = 0;
+  std::vector<std::string> imports;  // the DLL names, lower case
+};
+
+PeImage ReadPe(const std::vector<uint8_t>& b) {
+  PeImage pe;
+  const uint32_t header = Read32(b, 0x3C);
+  if (Read16(b, 0) != 0x5A4D || Read32(b, header) != 0x4550) return pe;  // "MZ", "PE\0\0"
+  const size_t coff = header + 4, optional = coff + 20;
+  pe.machine = Read16(b, coff);
+  pe.symbolTable = Read32(b, coff + 8);
+  pe.symbols = Read32(b, coff + 12);
+  pe.magic = Read16(b, optional);
+  pe.osMajor = Read16(b, optional + 40);
+  pe.osMinor = Read16(b, optional + 42);
+  pe.subsystemMajor = Read16(b, optional + 48);
+  pe.subsystemMinor = Read16(b, optional + 50);
+  pe.subsystem = Read16(b, optional + 68);
+
+  // Import directory (data directory 1) through the section table, from addresses to offsets.
+  const size_t sections = optional + Read16(b, coff + 16);
+  const uint32_t sectionCount = Read16(b, coff + 2);
+  auto offsetOf = [&](uint32_t rva) -> size_t {
+    for (uint32_t i = 0; i < sectionCount; ++i) {
+      const size_t s = sections + 40 * i;
+      const uint32_t address = Read32(b, s + 12), size = Read32(b, s + 8), raw = Read32(b, s + 20);
+      if (rva >= address && rva < address + size) return raw + (rva - address);
+    }
+    return b.size();
+  };
+  for (size_t entry = offsetOf(Read32(b, optional + 96 + 8)); Read32(b, entry + 12) != 0; entry += 20) {
+    std::string name;
+    for (size_t at = offsetOf(Read32(b, entry + 12)); at < b.size() && b[at]; ++at)
+      name += static_cast<char>(std::tolower(b[at]));
+    pe.imports.push_back(name);
+  }
+  return pe;
+}
+
+class ShippedProgram : public testing::TestWithParam<Shipped> {
+protected:
+  void SetUp() override {
+    path_ = std::string(OB_WIN32_BUILD_DIR) + "/" + GetParam().path;
+    std::ifstream file(path_, std::ios::binary);
+    ASSERT_TRUE(file) << path_ << " is missing: build the win32 preset first (scripts/build.sh win32)";
+    bytes_.assign(std::istreambuf_iterator<char>(file), {});
+  }
+  std::string path_;
+  std::vector<uint8_t> bytes_;
+};
+
+TEST_P(ShippedProgram, StaysBelowItsSizeLimit) {
+  EXPECT_LE(bytes_.size(), GetParam().limit)
+      << path_ << " weighs " << bytes_.size() << " bytes; its limit is " << GetParam().limit;
+}
+
+TEST_P(ShippedProgram, IsAStrippedSelfContainedI686GuiProgram) {
+  const PeImage pe = ReadPe(bytes_);
+  EXPECT_EQ(pe.machine, 0x14Cu);  // i386
+  EXPECT_EQ(pe.magic, 0x10Bu);    // PE32
+  EXPECT_EQ(pe.subsystem, 2u);    // Windows GUI
+  EXPECT_EQ(pe.symbolTable, 0u);
+  EXPECT_EQ(pe.symbols, 0u);
+  // Only libraries of Windows itself: no C++ run-time, libgcc or thread library beside it.
+  const std::vector<std::string> system = {"advapi32.dll", "comctl32.dll", "comdlg32.dll", "gdi32.dll",
+                                           "kernel32.dll", "mpr.dll",      "msvcrt.dll",   "ole32.dll",
+                                           "oleaut32.dll", "shell32.dll",  "user32.dll",   "version.dll"};
+  ASSERT_FALSE(pe.imports.empty());
+  for (const std::string& dll : pe.imports)
+    EXPECT_NE(std::find(system.begin(), system.end(), dll), system.end()) << path_ << " imports " << dll;
+}
+
+TEST_P(ShippedProgram, IsMarkedForWindows4WhichWindows95AndNt351Load) {
+  const PeImage pe = ReadPe(bytes_);
+  EXPECT_EQ(pe.subsystemMajor, 4u);
+  EXPECT_EQ(pe.subsystemMinor, 0u);
+  EXPECT_EQ(pe.osMajor, 4u);
+  EXPECT_EQ(pe.osMinor, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Win32Release, ShippedProgram, testing::ValuesIn(Programs),
+                         [](const testing::TestParamInfo<Shipped>& info) { return std::string(info.param.name); });
+
+}  // namespace
