@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Time to the first page: how long after its start setup.exe shows the wizard's welcome page,
+# against how long a bare Windows program takes to show its one window, under the same wine64
+# (one prefix, one Xvfb display, the wineserver kept alive as in the tests). The two programs are
+# started in turn, ROUNDS times each after one unmeasured start of both; prints the median of
+# each and their ratio (goal for setup.exe: under 0.3 s).
+#
+# setup.exe runs on the bundled example (examples/demo, compiled by ombrel), from a folder of its
+# own. Environment: ROUNDS (default 11), SETUP_EXE (default build/win64/startup/setup.exe, the
+# build the tests run), WORK (default a new temporary folder, removed afterwards).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/wine-env.sh
+
+scripts/install-deps.sh
+scripts/build.sh release >/dev/null
+cmake --build build/win64 --target setup uninstaller first_page bare_window >/dev/null
+setup_exe=${SETUP_EXE:-build/win64/startup/setup.exe}
+driver=build/win64/bench/first_page.exe
+bare_exe=build/win64/bench/bare_window.exe
+
+work=${WORK:-$(mktemp -d /tmp/ombrel-first-page.XXXXXX)}
+[ -n "${WORK:-}" ] || trap 'stop_wine_env; rm -rf "$work"' EXIT
+
+rm -rf "$work/setup"
+build/release/compiler/ombrel build examples/demo/setup.toml -o "$work/setup" \
+  --uninstaller build/win64/uninstaller/uninst.exe >/dev/null
+cp "$setup_exe" "$work/setup/setup.exe"
+
+winpath() { echo "Z:${1//\//\\}"; }
+start_wine_env
+
+once() {  # setup|bare; prints the seconds
+  local program=$bare_exe folder=build/win64/bench
+  if [ "$1" = setup ]; then program=$work/setup/setup.exe folder=$work/setup; fi
+  "$WINE" "$driver" "$(winpath "$(realpath "$program")")" "$(winpath "$(realpath "$folder")")" "$1" 2>/dev/null | tr -d '\r'
+}
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+once bare >/dev/null
+once setup >/dev/null
+rounds=${ROUNDS:-11}
+bares=() setups=()
+for _ in $(seq "$rounds"); do
+  bares+=("$(once bare)")
+  setups+=("$(once setup)")
+done
+bare_s=$(printf '%s\n' "${bares[@]}" | median)
+setup_s=$(printf '%s\n' "${setups[@]}" | median)
+printf 'bare window:        %6.3f s (median of %d: %s)\n' "$bare_s" "$rounds" "${bares[*]}"
+printf 'setup.exe welcome:  %6.3f s (median of %d: %s)\n' "$setup_s" "$rounds" "${setups[*]}"
+printf 'ratio setup.exe / bare window: %.2f\n' "$(echo "$setup_s / $bare_s" | bc -l)"
