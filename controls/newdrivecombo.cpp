@@ -4,6 +4,7 @@
 #include "controls/currentdir.h"
 #include "controls/newfctrl.h"
 #include "controls/textheight.h"
+#include "system/syslibrary.h"
 
 namespace {
 
@@ -22,9 +23,10 @@ std::string VolumeLabel(const std::string& root) {
 
 // The remote name of a connected network drive ("X:"); false when the network does not answer.
 bool NetworkName(const std::string& drive, std::string& name) {
+  static const auto getConnection = SystemFunction<decltype(&WNetGetConnectionA)>("mpr.dll", "WNetGetConnectionA");
   char buffer[MAX_PATH + 1] = {};
   DWORD size = sizeof buffer;
-  if (WNetGetConnectionA(drive.c_str(), buffer, &size) != NO_ERROR) return false;
+  if (!getConnection || getConnection(drive.c_str(), buffer, &size) != NO_ERROR) return false;
   name = buffer;
   return true;
 }

@@ -5,6 +5,7 @@
 #include "startup/guard.h"
 #include "startup/mainform.h"
 #include "startup/prepare.h"
+#include "system/syslibrary.h"
 #include "ui/application.h"
 
 namespace {
@@ -17,6 +18,8 @@ void RunMainWindow() {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  // Before anything loads a library: none may come from the download folder Setup runs from.
+  RestrictLibrarySearch();
   // A failure to initialise COM is reported here, before anything else runs.
   if (!RunGuarded(InitStartupModules)) return 1;
   Application.SetTitle("Setup");

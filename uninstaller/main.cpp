@@ -8,6 +8,7 @@
 #include "common/winplatform.h"
 #include "startup/cominit.h"
 #include "startup/guard.h"
+#include "system/syslibrary.h"
 #include "ui/application.h"
 #include "uninstaller/copyargs.h"
 #include "uninstaller/selfcopy_win.h"
@@ -36,6 +37,8 @@ void RunUninstaller() {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  // Before anything loads a library: the copy runs from the temporary folder.
+  RestrictLibrarySearch();
   if (!RunGuarded(InitUninstallerModules)) return 1;
   Application.SetTitle(UninstallCaption);
   return RunGuarded(RunUninstaller) ? 0 : 1;

@@ -103,13 +103,19 @@ TEST_P(ShippedProgram, IsAStrippedSelfContainedI686GuiProgram) {
   EXPECT_EQ(pe.subsystem, 2u);    // Windows GUI
   EXPECT_EQ(pe.symbolTable, 0u);
   EXPECT_EQ(pe.symbols, 0u);
-  // Only libraries of Windows itself: no C++ run-time, libgcc or thread library beside it.
-  const std::vector<std::string> system = {"advapi32.dll", "comctl32.dll", "comdlg32.dll", "gdi32.dll",
-                                           "kernel32.dll", "mpr.dll",      "msvcrt.dll",   "ole32.dll",
-                                           "oleaut32.dll", "shell32.dll",  "user32.dll",   "version.dll"};
+  // Only known DLLs of Windows, which it takes from the system folder whatever lies beside the
+  // program (HKLM\System\CurrentControlSet\Control\Session Manager\KnownDLLs of Windows 10 and
+  // 11, without the WOW64 entries): no C++ run-time, libgcc or thread library beside it, and no
+  // library such as version.dll or mpr.dll, which Windows looks for in the download folder first.
+  // Those are loaded by full path (system/syslibrary.h).
+  const std::vector<std::string> known = {
+      "advapi32.dll", "clbcatq.dll", "combase.dll",  "comdlg32.dll", "coml2.dll",   "difxapi.dll", "gdi32.dll",
+      "gdiplus.dll",  "imagehlp.dll", "imm32.dll",   "kernel32.dll", "msctf.dll",   "msvcrt.dll",  "normaliz.dll",
+      "nsi.dll",      "ole32.dll",   "oleaut32.dll", "psapi.dll",    "rpcrt4.dll",  "sechost.dll", "setupapi.dll",
+      "shcore.dll",   "shell32.dll", "shlwapi.dll",  "user32.dll",   "wldap32.dll", "ws2_32.dll"};
   ASSERT_FALSE(pe.imports.empty());
   for (const std::string& dll : pe.imports)
-    EXPECT_NE(std::find(system.begin(), system.end(), dll), system.end()) << path_ << " imports " << dll;
+    EXPECT_NE(std::find(known.begin(), known.end(), dll), known.end()) << path_ << " imports " << dll;
 }
 
 TEST_P(ShippedProgram, IsMarkedForWindows4WhichWindows95AndNt351Load) {
