@@ -19,6 +19,7 @@
 #include "startup/winversion.h"
 #include "system/fileutil.h"
 #include "system/handles.h"
+#include "system/privatesecurity.h"
 
 namespace {
 
@@ -119,7 +120,10 @@ void DetermineDirectoryValues() {
 
 void CreatePrivateTempDir() {
   const std::string name = MakeUniqueName(TempDirPath(), ".tmp");
-  if (!CreateDirectoryA(name.c_str(), nullptr))
+  // Created with its private DACL, never open to others for a moment; a folder that someone made
+  // under the drawn name in the meantime is refused, not used.
+  TPrivateSecurity security;
+  if (!CreateDirectoryA(name.c_str(), security.Attributes()))
     throw Exception(Format("Setup konnte das Verzeichnis \"%s\" nicht erstellen", name.c_str()));
   TempDir = name;
 }

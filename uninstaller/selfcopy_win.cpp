@@ -10,6 +10,7 @@
 #include "common/winplatform.h"
 #include "system/fileutil.h"
 #include "system/handles.h"
+#include "system/heldfile.h"
 #include "uninstaller/copyargs.h"
 
 namespace {
@@ -26,51 +27,26 @@ std::string ReadWholeFile(const std::string& path) {
   return contents;
 }
 
-// The copy of the running program under a new temporary name.
-std::string WriteCopy(const std::string& program) {
-  const std::string contents = ReadWholeFile(program);
-  BinaryFile file;
-  const std::string copy = CreateUniqueFile(TempDirPath(), ".tmp", file);
-  try {
-    file.WriteExact(contents.data(), static_cast<uint32_t>(contents.size()));
-    file.Close();
-  } catch (...) {
-    file.Close();
-    DeleteFileA(copy.c_str());
-    throw;
-  }
-  return copy;
-}
-
-// A handle that deletes the copy when it is closed; the copy's process inherits it and closes
-// it last, when it ends. Sharing lets the system load the program from the file meanwhile. When
-// it cannot be opened the copy is deleted at once.
-HANDLE OpenForDeletionOnClose(const std::string& copy) {
-  SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
-  const HANDLE handle = CreateFileA(copy.c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                    &inheritable, OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-  if (handle != INVALID_HANDLE_VALUE) return handle;
-  const DWORD error = GetLastError();
-  DeleteFileA(copy.c_str());
-  throw NamingFile(EInOutError(static_cast<int>(error)), copy);
-}
-
 }  // namespace
 
-void StartUninstallCopy() {
+void StartUninstallCopy(const std::string& switches, uint64_t resultPipe) {
   const std::string original = ParamByIndex(0);
-  const std::string copy = WriteCopy(original);
-  // On NT closing this handle is what deletes the copy, also when it cannot be started.
+  const std::string contents = ReadWholeFile(original);
+  // Nobody else can change the copy from its writing until the copy's process ends. On NT closing
+  // this handle is what deletes the copy, also when it cannot be started.
+  const std::string copy = WritePrivateFile(TempDirPath(), ".tmp", contents);
   const bool deleteOnClose = PlatformIsNT();
-  const TKernelHandle deletesCopy(deleteOnClose ? OpenForDeletionOnClose(copy) : nullptr);
+  const TKernelHandle keepsCopy(HoldUnchanged(copy, contents, deleteOnClose));
 
-  std::string commandLine = "\"" + copy + "\" " + CopyCommandLineTail({original, GetCurrentProcessId()});
+  std::string commandLine =
+      "\"" + copy + "\" " + CopyCommandLineTail({original, GetCurrentProcessId(), resultPipe}) + switches;
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
   const std::string directory = StripBackslashUnlessRoot(DirectoryPart(copy));
-  if (!CreateProcessA(copy.c_str(), commandLine.data(), nullptr, nullptr, deleteOnClose, 0, nullptr, directory.c_str(),
-                      &startup, &process)) {
+  // The copy inherits the result pipe's writing end and, on NT, the handle that deletes it.
+  if (!CreateProcessA(copy.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, directory.c_str(), &startup,
+                      &process)) {
     const DWORD error = GetLastError();
     if (!deleteOnClose) DeleteFileA(copy.c_str());
     throw NamingFile(EInOutError(static_cast<int>(error)), copy);
