@@ -4,7 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "common/appmutex.h"
 #include "common/errors.h"
+#include "common/exitcodes.h"
+#include "common/msgbox.h"
+#include "common/runlog.h"
+#include "common/switches.h"
 #include "common/random.h"
 #include "common/registry.h"
 #include "common/shellfolders.h"
@@ -20,6 +25,7 @@
 #include "system/fileutil.h"
 #include "system/handles.h"
 #include "system/privatesecurity.h"
+#include "ui/application.h"
 
 namespace {
 
@@ -34,11 +40,18 @@ bool PlatformIsWin32s() {
   return GetVersionExA(&info) && info.dwPlatformId == VER_PLATFORM_WIN32s;
 }
 
+// Held until the program ends, when the system releases it.
+HANDLE ApplicationMutex = nullptr;
+
+void TakeRunSwitches(const RunSwitches& switches);
+
 void ReadCommandLine() {
   const int count = CountParams();
   std::vector<std::string> params;
   for (int i = 0; i <= count; ++i) params.push_back(ParamByIndex(i));
+  RunExitCode = ecBadCommandLine;  // the offsets of "/SL" may not be numbers
   StartupParams scanned = ScanStartupParams(params);
+  RunExitCode = ecUnset;
   UseEmbeddedSetup(scanned, params[0]);
   SLMode = scanned.SLMode;
   SLFile = std::move(scanned.SLFile);
@@ -47,9 +60,46 @@ void ReadCommandLine() {
   SourceDir = std::move(scanned.SourceDir);
   DirParam = std::move(scanned.DirParam);
   GroupParam = std::move(scanned.GroupParam);
+  TakeRunSwitches(scanned.Switches);
+}
+
+// The switches of unattended runs: the log opens first, so that it also holds what ends the run
+// at once (help, a parameter that nothing knows).
+void TakeRunSwitches(const RunSwitches& switches) {
+  Switches = switches;
+  RunUi = switches.Ui;
+  if (!switches.LogFile.empty()) {
+    RunExitCode = ecBadCommandLine;
+    OpenRunLog(switches.LogFile);
+    RunExitCode = ecUnset;
+  }
+  RunLog("Ombrel Setup " + std::string(SetupVersion) + ", Befehlszeile: " + CommandLineTail());
+  if (switches.Help) {
+    // Asked for, so shown also in a run without windows.
+    Application.MessageBox(SwitchHelpText(SwitchOwner::Setup).c_str(), "Setup", MB_OK | MB_ICONINFORMATION);
+    RunExitCode = ecSuccess;
+    throw EAbort();
+  }
+  if (!switches.Unknown.empty()) {
+    RunExitCode = ecBadCommandLine;
+    FatalError(UnknownSwitchesText(switches.Unknown, SwitchOwner::Setup));
+  }
+}
+
+// One installation or removal of an application at a time: a second one would fight the first
+// over the same files and the same uninstall log.
+void TakeApplicationMutex() {
+  const std::string& title = Loaded().Header.AppTitle.Text();
+  ApplicationMutex = CreateMutexA(nullptr, FALSE, ApplicationMutexName(title).c_str());
+  if (ApplicationMutex && GetLastError() == ERROR_ALREADY_EXISTS) {
+    RunExitCode = ecAlreadyRunning;
+    FatalError(OtherRunText(title));
+  }
 }
 
 void LoadTheSetupData() {
+  // Whatever ends the loading means that the data cannot serve, unless a version check says why.
+  RunExitCode = ecBadSetupData;
   std::string fileName = SLFile;
   if (!SLMode) {
     fileName = AppendBackslash(SourceDir) + "SETUP.0";
@@ -62,6 +112,8 @@ void LoadTheSetupData() {
   NeedsRestart = (data.Header.Flags & hfRestartAlways) != 0;
   WillCreateIcons = ComputeWillCreateIcons(data, ReadShellIsNew());
   BytesNeeded = SumFileSizes(data.Entries);
+  RunExitCode = ecUnset;
+  RunLog("Setup-Daten: " + data.Header.AppTitleVer.Text());
 }
 
 void DetermineShellFolders() {
@@ -129,11 +181,15 @@ void CreatePrivateTempDir() {
 }
 
 void PrepareSetup() {
-  if (PlatformIsWin32s()) FatalError("Dieses Programm läuft nicht unter Win32s.");
+  if (PlatformIsWin32s()) {
+    RunExitCode = ecUnsupportedOs;
+    FatalError("Dieses Programm läuft nicht unter Win32s.");
+  }
   IsAdmin = UserIsAdmin();
   SeedRandom(GetTickCount());
   ReadCommandLine();
   LoadTheSetupData();
+  TakeApplicationMutex();
   DetermineDirectoryValues();
   CreatePrivateTempDir();
 }
