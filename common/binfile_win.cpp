@@ -70,20 +70,29 @@ bool BinaryFile::SetTimes(uint64_t creationTime, uint64_t lastWriteTime) noexcep
   return SetFileTime(handle_, &creation, nullptr, &lastWrite) != FALSE;
 }
 
-void BinaryFile::Seek(uint64_t position) {
-  LARGE_INTEGER to;
-  to.QuadPart = static_cast<LONGLONG>(position);
-  if (!SetFilePointerEx(handle_, to, nullptr, FILE_BEGIN)) RaiseLastError();
+// The 64-bit positions go through the forms of SetFilePointer and GetFileSize that every Windows
+// has (the Ex forms came with Windows 2000); a result of all ones is an error only when the last
+// error says so.
+namespace {
+
+uint64_t MoveFilePointer(HANDLE handle, uint64_t distance, DWORD method) {
+  LONG high = static_cast<LONG>(distance >> 32);
+  SetLastError(NO_ERROR);
+  const DWORD low = SetFilePointer(handle, static_cast<LONG>(distance & 0xFFFFFFFFu), &high, method);
+  if (low == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR) RaiseLastError();
+  return static_cast<uint64_t>(static_cast<DWORD>(high)) << 32 | low;
 }
 
-uint64_t BinaryFile::Position() const {
-  LARGE_INTEGER zero{}, at{};
-  if (!SetFilePointerEx(handle_, zero, &at, FILE_CURRENT)) RaiseLastError();
-  return static_cast<uint64_t>(at.QuadPart);
-}
+}  // namespace
+
+void BinaryFile::Seek(uint64_t position) { MoveFilePointer(handle_, position, FILE_BEGIN); }
+
+uint64_t BinaryFile::Position() const { return MoveFilePointer(handle_, 0, FILE_CURRENT); }
 
 uint64_t BinaryFile::Size() const {
-  LARGE_INTEGER size{};
-  if (!GetFileSizeEx(handle_, &size)) RaiseLastError();
-  return static_cast<uint64_t>(size.QuadPart);
+  DWORD high = 0;
+  SetLastError(NO_ERROR);
+  const DWORD low = GetFileSize(handle_, &high);
+  if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) RaiseLastError();
+  return static_cast<uint64_t>(high) << 32 | low;
 }

@@ -97,8 +97,9 @@ void TInstallForm::ShowFilenameNow() { ShowWaitingFilename(true); }
 
 void TInstallForm::ShowWaitingFilename(bool now) {
   if (!filenameWaits_) return;
-  const uint64_t ticks = GetTickCount64();
-  if (!now && ticks - filenameShownAt_ < FilenameShowMs) return;
+  // Differences of the 32-bit tick count stay right across its wrap every 49 days.
+  const uint32_t ticks = GetTickCount();
+  if (!now && static_cast<uint32_t>(ticks - filenameShownAt_) < FilenameShowMs) return;
   FilenameLabel.SetCaption(waitingFilename_);
   FilenameLabel.Update();
   filenameShownAt_ = ticks;
@@ -116,9 +117,9 @@ void CheckForCancel() {
   if (InstallForm && InstallForm->CancelRequested) throw EAbort();
   // Each look at the message queue asks the window server; a hundred looks a second keep every
   // window responsive, while blocks of file data come many times more often.
-  static uint64_t pumpedAt = 0;
-  const uint64_t now = GetTickCount64();
-  if (now - pumpedAt < PumpIntervalMs) return;
+  static uint32_t pumpedAt = 0;
+  const uint32_t now = GetTickCount();
+  if (static_cast<uint32_t>(now - pumpedAt) < PumpIntervalMs) return;
   pumpedAt = now;
   Application.ProcessMessages();
   if (InstallForm && InstallForm->CancelRequested) throw EAbort();

@@ -39,7 +39,7 @@ private:
 
   std::string waitingFilename_;
   bool filenameWaits_ = false;
-  uint64_t filenameShownAt_ = 0;  // tick count of the last painting
+  uint32_t filenameShownAt_ = 0;  // tick count of the last painting
 };
 
 // Raises the silent abort when the user has confirmed cancelling, after letting the windows

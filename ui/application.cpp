@@ -93,7 +93,7 @@ bool TApplication::ProcessMessage() {
     return true;
   }
   // The keyboard interface of dialogs (Tab, Enter, Escape) for forms with controls.
-  const HWND root = message.hwnd ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
+  const HWND root = message.hwnd ? RootWindowOf(message.hwnd) : nullptr;
   TForm* form = TForm::FromHandle(root);
   if (form && form->DialogKeys() && IsDialogMessageA(root, &message)) return true;
   TranslateMessage(&message);

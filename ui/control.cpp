@@ -82,7 +82,7 @@ bool TControl::Visible() const { return (GetWindowLongA(handle_, GWL_STYLE) & WS
 void TControl::SetVisible(bool visible) {
   if (visible == Visible()) return;
   // A control that loses its visibility while it has the focus hands the focus to its form.
-  if (!visible && (GetFocus() == handle_ || IsChild(handle_, GetFocus()))) ::SetFocus(GetAncestor(handle_, GA_ROOT));
+  if (!visible && (GetFocus() == handle_ || IsChild(handle_, GetFocus()))) ::SetFocus(RootWindowOf(handle_));
   ShowWindow(handle_, visible ? SW_SHOWNA : SW_HIDE);
 }
 
@@ -185,4 +185,13 @@ bool ReflectToControl(HWND parent, UINT message, WPARAM wParam, LPARAM lParam, L
   }
   TControl* control = TControl::FromHandle(child);
   return control && control->Notify(message, wParam, lParam, result);
+}
+
+HWND RootWindowOf(HWND window) {
+  while (window && (GetWindowLongA(window, GWL_STYLE) & WS_CHILD)) {
+    const HWND parent = GetParent(window);
+    if (!parent) break;
+    window = parent;
+  }
+  return window;
 }

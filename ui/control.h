@@ -17,6 +17,11 @@
 
 class TControl;
 
+// The top-level window that holds window: itself, or the first of its parents that is no child
+// window. (GetAncestor does this from Windows 98 and NT 4.0 SP4 on; the Windows 95 and NT 3.51
+// this program also runs on lack it.)
+HWND RootWindowOf(HWND window);
+
 // Whatever can hold controls: forms and container controls.
 class TWinParent {
 public:

@@ -262,7 +262,7 @@ TButton::TButton(TWinParent& parent, const std::string& name, Bounds bounds, con
     : TControl(parent, name, "Button", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, bounds, caption) {}
 
 TForm& TButton::Form() const {
-  TForm* form = TForm::FromHandle(GetAncestor(Handle(), GA_ROOT));
+  TForm* form = TForm::FromHandle(RootWindowOf(Handle()));
   if (!form) throw Exception("Control '" + Name() + "' has no parent window");
   return *form;
 }
