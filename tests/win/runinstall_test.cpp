@@ -167,7 +167,9 @@ TEST_F(RunInstallationTest, IconsAdvanceTheGaugeByTheIconsMade) {
     EXPECT_EQ(c.expectedProgress != 0, FileExists(links + "Eins.lnk"));
     EXPECT_EQ(c.expectedProgress != 0, FileExists(links + "Zwei.lnk"));
     EXPECT_FALSE(FileExists(links + "Fehlt.lnk"));
-    if (c.expectedProgress != 0) EXPECT_EQ("Erzeuge Programmsymbole...", form.StatusLabel.Caption());
+    if (c.expectedProgress != 0) {
+      EXPECT_EQ("Erzeuge Programmsymbole...", form.StatusLabel.Caption());
+    }
     InstallForm = nullptr;
     TearDown();
   }
