@@ -104,8 +104,10 @@ private:
 // One file entry, installed through attempts until one completes or the user skips the file.
 class TFileInstaller {
 public:
-  TFileInstaller(TInstallRun& run, const FileRecord& file, const FileLocationRecord& location)
-      : run_(run), file_(file), location_(location) {}
+  // singleSource: the single file that holds every file's data (SLFilesOffset not 0), opened by
+  // the first file that needs it and kept open for the next.
+  TFileInstaller(TInstallRun& run, const FileRecord& file, const FileLocationRecord& location, SourceFile& singleSource)
+      : run_(run), file_(file), location_(location), singleSource_(singleSource) {}
   ~TFileInstaller() { DeleteTemporaryFile(); }
   TFileInstaller(const TFileInstaller&) = delete;
   TFileInstaller& operator=(const TFileInstaller&) = delete;
@@ -123,6 +125,7 @@ private:
   TInstallRun& run_;
   const FileRecord& file_;
   const FileLocationRecord& location_;
+  SourceFile& singleSource_;
 
   // The working state of the current attempt.
   std::string destination_;
@@ -146,6 +149,7 @@ void TFileInstaller::Install() {
     } catch (...) {
       const std::string message = MessageOf(std::current_exception());
       DeleteTemporaryFile();
+      singleSource_.Close();  // a retry opens the source afresh
       if (AskAfterFailure(message)) break;
     }
   }
@@ -214,9 +218,12 @@ void TFileInstaller::WriteTemporaryFile() {
   tempName_ = CreateUniqueFile(directory, ".tmp", temp);
   tempExists_ = true;
 
-  SourceFile sourceFile;
+  // A slice is opened for each file, as the disk holding it may change between files; the single
+  // file stays open, which saves an open and a close for each file.
+  SourceFile slice;
+  SourceFile& sourceFile = SLFilesOffset != 0 ? singleSource_ : slice;
   stepText_ = StepReadingSource;
-  sourceFile.Open(source);
+  if (!sourceFile.SliceOpen()) sourceFile.Open(source);
 
   stepText_ = StepCopying;
   progressApplied_ = true;
@@ -232,7 +239,7 @@ void TFileInstaller::WriteTemporaryFile() {
   const FILETIME local = ToFileTime(static_cast<uint64_t>(file_.FileTimeHigh) << 32 | file_.FileTimeLow);
   FILETIME utc;
   if (LocalFileTimeToFileTime(&local, &utc)) temp.SetTimes(FromFileTime(utc), FromFileTime(utc));
-  sourceFile.Close();
+  slice.Close();
   temp.Close();
 }
 
@@ -295,6 +302,7 @@ void TFileInstaller::DeleteTemporaryFile() noexcept {
 void InstallFiles(TInstallRun& run) {
   LastDiskDir = SourceDir;
   const EntryLists& entries = Loaded().Entries;
+  SourceFile singleSource;
   for (size_t i = 0; i < entries.Files.size(); ++i) {
     const FileRecord& file = entries.Files[i];
     // Without uninstall support no name was chosen for the uninstaller: it has no place.
@@ -302,7 +310,7 @@ void InstallFiles(TInstallRun& run) {
       run.Form.AddProgress(file.PackedSize);
       continue;
     }
-    TFileInstaller(run, file, entries.FileLocations[i]).Install();
+    TFileInstaller(run, file, entries.FileLocations[i], singleSource).Install();
   }
 }
 

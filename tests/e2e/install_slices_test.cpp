@@ -136,6 +136,35 @@ TEST_F(SliceInstall, SingleFileModeInstallsEveryFile) {
   ASSERT_NO_FATAL_FAILURE(CloseFinishedWizard());
 }
 
+// The single file stays open from one file to the next, but not while an error about it is shown:
+// put right while the box is open, it is read afresh at Retry, and the file after the damaged one
+// comes from it too.
+TEST_F(SliceInstall, SingleFileModeRetryReadsTheFileAgain) {
+  AddFile("{app}\\eins.txt", "eins");
+  AddFile("{app}\\zwei.bin", Noise(30000, 6));
+  AddFile("{app}\\drei.txt", "drei");
+  const std::string args = WriteSingleFile();
+  const std::string single = SetupFolder() + "bundle.bin", good = single + ".gut";
+  std::string bytes = FileContents(single);
+  ASSERT_TRUE(PutFileContents(good, bytes));
+  const size_t filesOffset = std::stoul(args.substr(args.rfind(' ') + 1));
+  bytes[filesOffset + Location(1).StartOffset] ^= 0x20;  // zwei.bin's data signature
+  ASSERT_TRUE(PutFileContents(single, bytes));
+  ASSERT_NO_FATAL_FAILURE(StartPrepared("", args, true));
+
+  HWND box = nullptr;
+  const MessageBoxContent damage = NextBox(box);
+  ASSERT_NE(damage.Text.find("Die Quelldatei ist fehlerhaft"), std::string::npos) << damage.Text;
+  EXPECT_TRUE(MoveFileExA(good.c_str(), single.c_str(), MOVEFILE_REPLACE_EXISTING))
+      << "the single file is still open: " << GetLastError();
+  ASSERT_TRUE(Answer(box, IDRETRY));
+  ASSERT_TRUE(FinishesWithoutAskingForADisk());
+  EXPECT_EQ("eins", FileContents(AppDir() + "\\eins.txt"));
+  EXPECT_TRUE(Contents(1) == FileContents(AppDir() + "\\zwei.bin")) << "zwei.bin differs";
+  EXPECT_EQ("drei", FileContents(AppDir() + "\\drei.txt"));
+  ASSERT_NO_FATAL_FAILURE(CloseFinishedWizard());
+}
+
 // SETUP.2 and SETUP.3 lie in a folder Setup does not know: it asks for disk 2, proposing its own
 // folder; the folder the user names is then the first place it looks for SETUP.3, ahead of its
 // own folder, where a damaged SETUP.3 lies.
