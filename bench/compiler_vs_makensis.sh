@@ -33,17 +33,7 @@ source = "payload/**"
 dest_dir = "{app}"
 TOML
 
-cat > "$work/bench.nsi" <<NSI
-SetCompressor zlib
-Name "Bench"
-OutFile "$work/nsis/setup.exe"
-InstallDir "\$PROGRAMFILES\\Bench"
-RequestExecutionLevel user
-Section
-  SetOutPath \$INSTDIR
-  File /r "$work/payload/*"
-SectionEnd
-NSI
+nsis_script "$work/payload" "$work/nsis/setup.exe" '$PROGRAMFILES\Bench' > "$work/bench.nsi"
 mkdir -p "$work/nsis"
 
 now() { date +%s%N; }

@@ -22,3 +22,21 @@ gather_payload() {
              -regex '[A-Za-z0-9/._+-]*' -not -path '*/.*' -print0 2>/dev/null | sort -z)
   echo "payload: $count files, $((total / 1000000)) MB"
 }
+
+# Prints the NSIS script of the benchmarks: everything below the payload folder installed into the
+# install folder, compressed with zlib, no uninstaller; lines given after the folders come first
+# (such as a Target).
+nsis_script() {  # <payload folder> <output program> <install folder> [first lines...]
+  [ $# -gt 3 ] && printf '%s\n' "${@:4}"
+  cat <<NSI
+SetCompressor zlib
+Name "Bench"
+OutFile "$2"
+InstallDir "$3"
+RequestExecutionLevel user
+Section
+  SetOutPath \$INSTDIR
+  File /r "$1/*"
+SectionEnd
+NSI
+}
