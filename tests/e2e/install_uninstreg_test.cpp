@@ -37,9 +37,9 @@ protected:
   }
   std::string Value(int n, const char* name) const { return RegistryValue(Root(), Key(n), name); }
 
-  void Install(const std::string& windowsVersion = "") {
+  void Install(const std::string& windowsVersion = "", const std::string& args = "") {
     WriteSlices();
-    ASSERT_NO_FATAL_FAILURE(StartInstallation(windowsVersion));
+    ASSERT_NO_FATAL_FAILURE(StartInstallation(windowsVersion, args));
     ASSERT_TRUE(FinishesInstallation());
     ASSERT_NO_FATAL_FAILURE(CloseFinishedWizard());
   }
@@ -104,9 +104,10 @@ TEST_F(UninstallRegistration, EarlierKeysStayUnlessTheSetupReplacesThem) {
 }
 
 // Before Windows 4 there is no Uninstall key to register in; the uninstaller and its log are
-// installed all the same.
+// installed all the same. Without icons: the uninstall icon's program-manager group would open a
+// window of Wine's file manager in a process of its own, which outlives the test.
 TEST_F(UninstallRegistration, TheOlderShellRegistersNothing) {
-  ASSERT_NO_FATAL_FAILURE(Install("nt351"));
+  ASSERT_NO_FATAL_FAILURE(Install("nt351", "/NOICONS"));
   EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, Key(1)));
   EXPECT_FALSE(RegistryKeyExists(HKEY_CURRENT_USER, Key(1)));
   EXPECT_EQ("Deinstallationsprogramm", FileContents(AppDir() + "\\unins000.exe"));
