@@ -35,7 +35,8 @@ std::string UnixPath(const std::string& path) {
 // Runs a program to its end; false when it could not start or did not end with exit code 0.
 testing::AssertionResult Runs(const std::string& program, const std::string& args) {
   ChildProcess child;
-  if (!child.Start(program, args)) return testing::AssertionFailure() << program << " did not start";
+  if (!child.Start(program, args))
+    return testing::AssertionFailure() << program << " did not start (error " << GetLastError() << ")";
   DWORD exitCode = 1;
   if (!child.Wait(60000, &exitCode)) return testing::AssertionFailure() << program << " did not end";
   if (exitCode != 0) return testing::AssertionFailure() << program << " " << args << " ended with " << exitCode;
