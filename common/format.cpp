@@ -11,7 +11,7 @@
 
 namespace {
 
-struct Spec {
+struct Field {
   bool left = false, zero = false, plus = false, space = false, alternate = false;
   int width = 0;
   int precision = -1;  // none given
@@ -20,14 +20,14 @@ struct Spec {
 void Pad(std::string& out, size_t count, char c) { out.append(count, c); }
 
 // The body (sign or prefix, then digits) padded to the width as the flags say.
-void PutPadded(std::string& out, const std::string& prefix, const std::string& digits, const Spec& spec) {
+void PutPadded(std::string& out, const std::string& prefix, const std::string& digits, const Field& field) {
   const size_t length = prefix.size() + digits.size();
-  const size_t fill = spec.width > 0 && static_cast<size_t>(spec.width) > length ? spec.width - length : 0;
-  if (spec.left) {
+  const size_t fill = field.width > 0 && static_cast<size_t>(field.width) > length ? field.width - length : 0;
+  if (field.left) {
     out += prefix;
     out += digits;
     Pad(out, fill, ' ');
-  } else if (spec.zero) {
+  } else if (field.zero) {
     out += prefix;
     Pad(out, fill, '0');
     out += digits;
@@ -38,25 +38,25 @@ void PutPadded(std::string& out, const std::string& prefix, const std::string& d
   }
 }
 
-void PutInteger(std::string& out, uint64_t magnitude, bool negative, char conversion, Spec spec) {
+void PutInteger(std::string& out, uint64_t magnitude, bool negative, char conversion, Field field) {
   const unsigned base = conversion == 'x' || conversion == 'X' ? 16 : conversion == 'o' ? 8 : 10;
   const char* figures = conversion == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
   std::string digits;
   for (uint64_t v = magnitude; v != 0; v /= base) digits.insert(digits.begin(), figures[v % base]);
   // A precision is the least number of digits; 0 with precision 0 prints none.
-  const size_t least = spec.precision >= 0 ? static_cast<size_t>(spec.precision) : 1;
+  const size_t least = field.precision >= 0 ? static_cast<size_t>(field.precision) : 1;
   if (digits.size() < least) digits.insert(0, least - digits.size(), '0');
-  if (spec.precision >= 0) spec.zero = false;
+  if (field.precision >= 0) field.zero = false;
   std::string prefix;
   if (conversion == 'd' || conversion == 'i') {
     if (negative) prefix = "-";
-    else if (spec.plus) prefix = "+";
-    else if (spec.space) prefix = " ";
-  } else if (spec.alternate && magnitude != 0) {
+    else if (field.plus) prefix = "+";
+    else if (field.space) prefix = " ";
+  } else if (field.alternate && magnitude != 0) {
     if (base == 16) prefix = conversion == 'X' ? "0X" : "0x";
     else if (base == 8 && digits[0] != '0') digits.insert(0, 1, '0');
   }
-  PutPadded(out, prefix, digits, spec);
+  PutPadded(out, prefix, digits, field);
 }
 
 }  // namespace
@@ -73,36 +73,36 @@ std::string FormatList(const char* format, va_list args) {
       out += '%';
       continue;
     }
-    Spec spec;
+    Field field;
     for (;; ++p) {
-      if (*p == '-') spec.left = true;
-      else if (*p == '0') spec.zero = true;
-      else if (*p == '+') spec.plus = true;
-      else if (*p == ' ') spec.space = true;
-      else if (*p == '#') spec.alternate = true;
+      if (*p == '-') field.left = true;
+      else if (*p == '0') field.zero = true;
+      else if (*p == '+') field.plus = true;
+      else if (*p == ' ') field.space = true;
+      else if (*p == '#') field.alternate = true;
       else break;
     }
     if (*p == '*') {
-      spec.width = va_arg(args, int);
-      if (spec.width < 0) {
-        spec.left = true;
-        spec.width = -spec.width;
+      field.width = va_arg(args, int);
+      if (field.width < 0) {
+        field.left = true;
+        field.width = -field.width;
       }
       ++p;
     } else {
-      while (*p >= '0' && *p <= '9') spec.width = spec.width * 10 + (*p++ - '0');
+      while (*p >= '0' && *p <= '9') field.width = field.width * 10 + (*p++ - '0');
     }
     if (*p == '.') {
       ++p;
-      spec.precision = 0;
+      field.precision = 0;
       if (*p == '*') {
-        spec.precision = va_arg(args, int);  // a negative one counts as none
+        field.precision = va_arg(args, int);  // a negative one counts as none
         ++p;
       } else {
-        while (*p >= '0' && *p <= '9') spec.precision = spec.precision * 10 + (*p++ - '0');
+        while (*p >= '0' && *p <= '9') field.precision = field.precision * 10 + (*p++ - '0');
       }
     }
-    if (spec.left) spec.zero = false;
+    if (field.left) field.zero = false;
     int longs = 0;  // 1 for l, 2 for ll; h and hh narrow after the promotion to int
     int shorts = 0;
     bool size = false;
@@ -122,7 +122,7 @@ std::string FormatList(const char* format, va_list args) {
       if (shorts == 1) value = static_cast<short>(value);
       else if (shorts >= 2) value = static_cast<signed char>(value);
       const uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-      PutInteger(out, magnitude, value < 0, conversion, spec);
+      PutInteger(out, magnitude, value < 0, conversion, field);
     } else if (conversion == 'u' || conversion == 'x' || conversion == 'X' || conversion == 'o') {
       uint64_t value;
       if (longs >= 2) value = va_arg(args, unsigned long long);
@@ -131,17 +131,17 @@ std::string FormatList(const char* format, va_list args) {
       else value = va_arg(args, unsigned);
       if (shorts == 1) value = static_cast<unsigned short>(value);
       else if (shorts >= 2) value = static_cast<unsigned char>(value);
-      PutInteger(out, value, false, conversion, spec);
+      PutInteger(out, value, false, conversion, field);
     } else if (conversion == 'c') {
       const std::string one(1, static_cast<char>(va_arg(args, int)));
-      spec.zero = false;
-      PutPadded(out, "", one, spec);
+      field.zero = false;
+      PutPadded(out, "", one, field);
     } else if (conversion == 's') {
       const char* text = va_arg(args, const char*);
       std::string shown = text ? text : "(null)";
-      if (spec.precision >= 0 && shown.size() > static_cast<size_t>(spec.precision)) shown.resize(spec.precision);
-      spec.zero = false;
-      PutPadded(out, "", shown, spec);
+      if (field.precision >= 0 && shown.size() > static_cast<size_t>(field.precision)) shown.resize(field.precision);
+      field.zero = false;
+      PutPadded(out, "", shown, field);
     } else {
       // Not a conversion of this subset: the text stands as written.
       out.append(start, p + (*p ? 1 : 0));

@@ -12,19 +12,11 @@
 #include "common/sysdirs.h"
 #include "common/winplatform.h"
 #include "tests/win/dde_testserver.h"
+#include "tests/win/win_testutil.h"
 
 namespace {
 
 const char* const Description = "\"Ob Group\",OBGROUP.GRP,2\r\n";
-
-std::string MessageOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Exception& e) {
-    return e.Message();
-  }
-  return "(no error)";
-}
 
 // Wine's DDEML refuses every second request of a conversation (DMLERR_NOTPROCESSED although the
 // server answered), so each request below has a conversation of its own.

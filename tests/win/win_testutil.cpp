@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "common/errors.h"
 #include "common/pathtext.h"
 #include "common/sysdirs.h"
 #include "system/fileutil.h"
@@ -140,4 +141,13 @@ void ExpectChildPasses(const std::string& exeName, const char* version, const st
   run.TrailingArgs = trailingArgs;
   run.RelativeName = relativeName;
   ExpectChildPasses(run);
+}
+
+std::string MessageOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const Exception& e) {
+    return e.Message();
+  }
+  return "(no error)";
 }

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 // A fresh directory below the temporary directory, removed with its contents at the end.
@@ -22,6 +23,8 @@ private:
 
 void WriteTextFile(const std::string& path, const std::string& contents);
 std::string ReadTextFile(const std::string& path);  // empty when missing
+// The message of the Exception that action raises; "(no error)" when it raises none.
+std::string MessageOf(const std::function<void()>& action);
 std::string TestExeDir();                           // directory of win_tests.exe, with backslash
 // Where a screenshot named name is kept for people to look at (the artefacts folder).
 std::string Artefact(const char* name);
