@@ -189,7 +189,10 @@ bool ChildProcess::Start(const std::string& program, const std::string& args, co
   STARTUPINFOA startup{};
   startup.cb = sizeof(startup);
   std::string block = environment;
-  return CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
+  // Detached: the program gets none of this process's standard handles. Under Wine those are the
+  // test runner's output pipe, and anything the program starts in turn (a shell window it opens)
+  // would hold the pipe open, so the runner would wait for it after the test had ended.
+  return CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS,
                         block.empty() ? nullptr : block.data(), dir.empty() ? nullptr : dir.c_str(), &startup,
                         &info_) != FALSE;
 }
