@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <exception>
+#include <memory>
 
 #include "common/errors.h"
 #include "common/inifile.h"
@@ -17,6 +18,7 @@
 #include "install/filedata.h"
 #include "install/installform.h"
 #include "install/phases.h"
+#include "install/prefetch.h"
 #include "install/replacedecision.h"
 #include "startup/constants.h"
 #include "startup/globals.h"
@@ -105,9 +107,15 @@ private:
 class TFileInstaller {
 public:
   // singleSource: the single file that holds every file's data (SLFilesOffset not 0), opened by
-  // the first file that needs it and kept open for the next.
-  TFileInstaller(TInstallRun& run, const FileRecord& file, const FileLocationRecord& location, SourceFile& singleSource)
-      : run_(run), file_(file), location_(location), singleSource_(singleSource) {}
+  // the first file that needs it and kept open for the next; prefetch: the data of entry index
+  // decompressed ahead out of it, if any.
+  TFileInstaller(TInstallRun& run, size_t index, SourceFile& singleSource, TDataPrefetch* prefetch)
+      : run_(run),
+        index_(index),
+        file_(Loaded().Entries.Files[index]),
+        location_(Loaded().Entries.FileLocations[index]),
+        singleSource_(singleSource),
+        prefetch_(prefetch) {}
   ~TFileInstaller() { DeleteTemporaryFile(); }
   TFileInstaller(const TFileInstaller&) = delete;
   TFileInstaller& operator=(const TFileInstaller&) = delete;
@@ -117,15 +125,18 @@ public:
 private:
   void Attempt();
   void WriteTemporaryFile();
+  bool TakePrefetchedData(BinaryFile& temp, FileDataHost& host);
   void PutInPlace();
   void Record();
   void DeleteTemporaryFile() noexcept;
   bool AskAfterFailure(const std::string& message);
 
   TInstallRun& run_;
+  size_t index_;
   const FileRecord& file_;
   const FileLocationRecord& location_;
   SourceFile& singleSource_;
+  TDataPrefetch* prefetch_;
 
   // The working state of the current attempt.
   std::string destination_;
@@ -149,7 +160,9 @@ void TFileInstaller::Install() {
     } catch (...) {
       const std::string message = MessageOf(std::current_exception());
       DeleteTemporaryFile();
-      singleSource_.Close();  // a retry opens the source afresh
+      // A retry opens the source afresh, and the user may replace it while the message is shown.
+      singleSource_.Close();
+      if (prefetch_) prefetch_->Stop();
       if (AskAfterFailure(message)) break;
     }
   }
@@ -229,7 +242,7 @@ void TFileInstaller::WriteTemporaryFile() {
   progressApplied_ = true;
   TInstallDataHost host(run_.Form);
   try {
-    ExtractFileData(file_, location_, SLFilesOffset, sourceFile, &temp, host);
+    if (!TakePrefetchedData(temp, host)) ExtractFileData(file_, location_, SLFilesOffset, sourceFile, &temp, host);
   } catch (...) {
     progressApplied_ = false;
     throw;
@@ -241,6 +254,26 @@ void TFileInstaller::WriteTemporaryFile() {
   if (LocalFileTimeToFileTime(&local, &utc)) temp.SetTimes(FromFileTime(utc), FromFileTime(utc));
   slice.Close();
   temp.Close();
+}
+
+// Data that was decompressed ahead; false when it must be read directly (after a faulty part
+// was written, from the start of the file again).
+bool TFileInstaller::TakePrefetchedData(BinaryFile& temp, FileDataHost& host) {
+  if (!prefetch_) return false;
+  const int64_t mark = host.ProgressMark();
+  TPrefetchResult result;
+  try {
+    result = prefetch_->TakeFileData(index_, temp, host);
+  } catch (...) {
+    host.RestoreProgress(mark);
+    throw;
+  }
+  if (result == TPrefetchResult::Taken) return true;
+  if (result == TPrefetchResult::Failed) {
+    host.RestoreProgress(mark);
+    temp.Seek(0);
+  }
+  return false;
 }
 
 void TFileInstaller::PutInPlace() {
@@ -303,6 +336,8 @@ void InstallFiles(TInstallRun& run) {
   LastDiskDir = SourceDir;
   const EntryLists& entries = Loaded().Entries;
   SourceFile singleSource;
+  std::unique_ptr<TDataPrefetch> prefetch;
+  if (SLFilesOffset != 0) prefetch = std::make_unique<TDataPrefetch>(SLFile, SLFilesOffset, entries);
   for (size_t i = 0; i < entries.Files.size(); ++i) {
     const FileRecord& file = entries.Files[i];
     // Without uninstall support no name was chosen for the uninstaller: it has no place.
@@ -310,7 +345,7 @@ void InstallFiles(TInstallRun& run) {
       run.Form.AddProgress(file.PackedSize);
       continue;
     }
-    TFileInstaller(run, file, entries.FileLocations[i], singleSource).Install();
+    TFileInstaller(run, i, singleSource, prefetch.get()).Install();
   }
 }
 

@@ -90,13 +90,18 @@ uint32_t WriteFileData(const void* buffer, uint32_t count, void* context) {
   if (static_cast<int64_t>(x.BytesWritten) + count > x.ExpectedSize)
     SourceIsCorrupted("decompresses to more than its file_size " +
                       std::to_string(static_cast<uint32_t>(x.ExpectedSize)));
-  if (x.Dest) x.Dest->WriteExact(buffer, count);
+  if (x.Output)
+    x.Output->Write(buffer, count);
+  else if (x.Dest)
+    x.Dest->WriteExact(buffer, count);
   x.BytesWritten += static_cast<int32_t>(count);
   return count;
 }
 
-void ExtractFileData(const FileRecord& file, const FileLocationRecord& location, int32_t filesOffset,
-                     SourceFile& source, BinaryFile* dest, FileDataHost& host) {
+namespace {
+
+void Extract(const FileRecord& file, const FileLocationRecord& location, int32_t filesOffset, SourceFile& source,
+             BinaryFile* dest, DataOutput* output, FileDataHost& host) {
   const bool singleFile = filesOffset != 0;
   if (!singleFile) ReadSliceHeader(source.File, location.FirstDisk);
   const int64_t start = static_cast<int64_t>(location.StartOffset) + (singleFile ? filesOffset : 0);
@@ -116,6 +121,7 @@ void ExtractFileData(const FileRecord& file, const FileLocationRecord& location,
   context.SingleFile = singleFile;
   context.Source = &source;
   context.Dest = dest;
+  context.Output = output;
   context.Host = &host;
 
   const int64_t mark = host.ProgressMark();
@@ -129,4 +135,16 @@ void ExtractFileData(const FileRecord& file, const FileLocationRecord& location,
     host.RestoreProgress(mark);
     throw;
   }
+}
+
+}  // namespace
+
+void ExtractFileData(const FileRecord& file, const FileLocationRecord& location, int32_t filesOffset,
+                     SourceFile& source, BinaryFile* dest, FileDataHost& host) {
+  Extract(file, location, filesOffset, source, dest, nullptr, host);
+}
+
+void ExtractFileData(const FileRecord& file, const FileLocationRecord& location, int32_t filesOffset,
+                     SourceFile& source, DataOutput& output, FileDataHost& host) {
+  Extract(file, location, filesOffset, source, nullptr, &output, host);
 }

@@ -54,6 +54,13 @@ void ReadSliceHeader(BinaryFile& file);
 // The same for the slice SETUP.<disk>, whose name the reason then starts with.
 void ReadSliceHeader(BinaryFile& file, int32_t disk);
 
+// Where decompressed data goes when it is not a file.
+class DataOutput {
+public:
+  virtual ~DataOutput() = default;
+  virtual void Write(const void* buffer, uint32_t count) = 0;
+};
+
 // The state both data callbacks share while one file is extracted.
 struct ExtractContext {
   int32_t CurrentDisk = 0;   // the open slice
@@ -63,7 +70,8 @@ struct ExtractContext {
   int32_t BytesWritten = 0;  // uncompressed bytes written so far
   bool SingleFile = false;   // reading the single file: no slices to continue in
   SourceFile* Source = nullptr;
-  BinaryFile* Dest = nullptr;  // null: the data is checked, not written
+  BinaryFile* Dest = nullptr;  // null: the data is checked, not written (unless Output is set)
+  DataOutput* Output = nullptr;
   FileDataHost* Host = nullptr;
 };
 
@@ -83,3 +91,6 @@ uint32_t WriteFileData(const void* buffer, uint32_t count, void* context);
 // a FileSize of 2 GiB or more. Memory use is fixed whatever the sizes say.
 void ExtractFileData(const FileRecord& file, const FileLocationRecord& location, int32_t filesOffset,
                      SourceFile& source, BinaryFile* dest, FileDataHost& host);
+// The same, the data going to output.
+void ExtractFileData(const FileRecord& file, const FileLocationRecord& location, int32_t filesOffset,
+                     SourceFile& source, DataOutput& output, FileDataHost& host);
