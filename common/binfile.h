@@ -12,6 +12,7 @@ public:
     ReadShared,   // read only; others may read but not write
     Create,       // create or truncate for writing; no sharing while it is open
     CreateNew,    // create for writing, failing when the name exists; no sharing while it is open
+    CreateNewRenamable,  // as CreateNew, and on NT with the right to rename or delete it by the handle
     ReadWrite,    // open an existing file for reading and writing
   };
 
@@ -41,6 +42,10 @@ public:
   void Seek(uint64_t position);
   uint64_t Position() const;
   uint64_t Size() const;
+
+#if defined(_WIN32)
+  void* Handle() const noexcept { return handle_; }
+#endif
 
 private:
 #if defined(_WIN32)

@@ -34,7 +34,7 @@ void BinaryFile::Open(const std::string& path, Mode mode) {
   Close();
   int flags = O_RDONLY;
   if (mode == Mode::Create) flags = O_WRONLY | O_CREAT | O_TRUNC;
-  if (mode == Mode::CreateNew) flags = O_WRONLY | O_CREAT | O_EXCL;
+  if (mode == Mode::CreateNew || mode == Mode::CreateNewRenamable) flags = O_WRONLY | O_CREAT | O_EXCL;
   if (mode == Mode::ReadWrite) flags = O_RDWR;
   fd_ = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
   if (fd_ < 0) RaiseLastError();

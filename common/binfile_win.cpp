@@ -30,8 +30,10 @@ void BinaryFile::Open(const std::string& path, Mode mode) {
   DWORD access = GENERIC_READ;
   DWORD share = FILE_SHARE_READ;
   DWORD disposition = OPEN_EXISTING;
-  if (mode == Mode::Create || mode == Mode::CreateNew) {
+  if (mode == Mode::Create || mode == Mode::CreateNew || mode == Mode::CreateNewRenamable) {
     access = GENERIC_WRITE;
+    // The Windows 95 family knows no such right.
+    if (mode == Mode::CreateNewRenamable && !(GetVersion() & 0x80000000u)) access |= DELETE;
     share = 0;
     disposition = mode == Mode::Create ? CREATE_ALWAYS : CREATE_NEW;
   } else if (mode == Mode::ReadWrite) {

@@ -142,6 +142,7 @@ private:
   std::string destination_;
   bool existed_ = false;
   std::string tempName_;      // kept after a restart replacement: it names the waiting file
+  BinaryFile temp_;           // open from its creation until it is renamed, where the system allows
   bool tempExists_ = false;   // created and still to be deleted unless the attempt completes
   bool replacedAtRestart_ = false;
   std::string fontValue_;
@@ -227,7 +228,7 @@ void TFileInstaller::WriteTemporaryFile() {
   // A directory made here for the file is recorded like the listed ones, so that a rollback or
   // the uninstallation removes it again.
   CreateDirectories(directory, {}, run_.Form.UndoLog);
-  BinaryFile temp;
+  BinaryFile& temp = temp_;
   tempName_ = CreateUniqueFile(directory, ".tmp", temp);
   tempExists_ = true;
 
@@ -253,7 +254,8 @@ void TFileInstaller::WriteTemporaryFile() {
   FILETIME utc;
   if (LocalFileTimeToFileTime(&local, &utc)) temp.SetTimes(FromFileTime(utc), FromFileTime(utc));
   slice.Close();
-  temp.Close();
+  // The file stays open: renaming it through its handle is one request to the system, where a
+  // rename by name opens it again.
 }
 
 // Data that was decompressed ahead; false when it must be read directly (after a faulty part
@@ -286,6 +288,7 @@ void TFileInstaller::PutInPlace() {
       // In use: the new contents wait beside it and replace it when Windows restarts.
       stepText_ = StepRestartReplace;
       NeedsRestart = true;
+      temp_.Close();
       RestartReplace(tempName_, destination_);
       replacedAtRestart_ = true;
       tempExists_ = false;
@@ -293,13 +296,20 @@ void TFileInstaller::PutInPlace() {
   }
 
   if (file_.Attributes != 0) {
+    temp_.Close();
     const DWORD attributes = GetFileAttributesA(tempName_.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) SetFileAttributesA(tempName_.c_str(), attributes | file_.Attributes);
   }
 
   if (!replacedAtRestart_) {
     stepText_ = StepRenaming;
-    if (!MoveFileA(tempName_.c_str(), destination_.c_str())) throw EInOutError(static_cast<int>(GetLastError()));
+    DWORD error = ERROR_CALL_NOT_IMPLEMENTED;
+    if (!temp_.IsOpen() || !RenameOpenFile(temp_.Handle(), destination_, error)) {
+      if (error != ERROR_CALL_NOT_IMPLEMENTED) throw EInOutError(static_cast<int>(error));
+      temp_.Close();
+      if (!MoveFileA(tempName_.c_str(), destination_.c_str())) throw EInOutError(static_cast<int>(GetLastError()));
+    }
+    temp_.Close();
     tempExists_ = false;
     tempName_.clear();
     if (file_.FileFlags & ffRemoveAfterInstall) DeleteFilesAtExit.push_back(destination_);
@@ -324,6 +334,7 @@ void TFileInstaller::Record() {
 }
 
 void TFileInstaller::DeleteTemporaryFile() noexcept {
+  temp_.Close();
   if (!tempExists_) return;
   DeleteFileA(tempName_.c_str());
   tempExists_ = false;

@@ -13,10 +13,17 @@
 std::string MakeUniqueName(const std::string& directory, const std::string& extension);
 
 // Creates a new file "ob-XXXXX" + extension in directory, drawn as MakeUniqueName draws names,
-// opened for writing without sharing; returns its full name. Creating it is the test whether a
+// opened for writing without sharing (on NT also with the right to rename it through the handle);
+// returns its full name. Creating it is the test whether a
 // name is free, so no other program can take the name between the test and the creation. Raises
 // Exception when every name is taken and EInOutError when the file cannot be created.
 std::string CreateUniqueFile(const std::string& directory, const std::string& extension, BinaryFile& file);
+
+// Renames the file open as file (opened with DELETE access, which CreateUniqueFile grants on NT) to
+// newPath, failing when newPath exists: one request to the system, where MoveFile opens the file
+// again by its name. False with the system error in error; ERROR_CALL_NOT_IMPLEMENTED where the
+// system cannot rename through a handle (the Windows 95 family).
+bool RenameOpenFile(HANDLE file, const std::string& newPath, DWORD& error);
 
 // Replaces destination by tempFile at the next restart; an empty destination schedules
 // tempFile for deletion. NT: MoveFileEx; Windows 95 family: WININIT.INI. Raises on failure.

@@ -15,7 +15,7 @@ std::string MakeUniqueName(const std::string& directory, const std::string& exte
 std::string CreateUniqueFile(const std::string& directory, const std::string& extension, BinaryFile& file) {
   return FindFreeName(AppendBackslash(directory), extension, RandomBelow(NameCodeCount), [&file](const std::string& name) {
     try {
-      file.Open(name, BinaryFile::Mode::CreateNew);
+      file.Open(name, BinaryFile::Mode::CreateNewRenamable);
       return false;
     } catch (const EInOutError& error) {
       if (error.Code() == ERROR_FILE_EXISTS || error.Code() == ERROR_ALREADY_EXISTS) return true;

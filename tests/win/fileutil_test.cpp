@@ -31,6 +31,27 @@ TEST(MakeUniqueName, SkipsTakenFileAndDirectoryNames) {
   EXPECT_FALSE(PathExists(name));  // nothing is created
 }
 
+// The file the installation writes is renamed through its open handle: into a name in the user's
+// code page, but never over a file that is there.
+TEST(RenameOpenFile, RenamesTheOpenFileButReplacesNothing) {
+  TScratchDir scratch;
+  const std::string target = scratch / "Gr\xFC\xDF" "e.txt", taken = scratch / "taken.txt";
+  WriteTextFile(taken, "keep me");
+  BinaryFile file;
+  const std::string temp = CreateUniqueFile(scratch.Path(), ".tmp", file);
+  file.WriteExact("new", 3);
+
+  DWORD error = 0;
+  EXPECT_FALSE(RenameOpenFile(file.Handle(), taken, error));
+  EXPECT_EQ(error, static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+  EXPECT_EQ(ReadTextFile(taken), "keep me");
+
+  ASSERT_TRUE(RenameOpenFile(file.Handle(), target, error)) << error;
+  file.Close();
+  EXPECT_FALSE(PathExists(temp));
+  EXPECT_EQ(ReadTextFile(target), "new");
+}
+
 class DeletePathTreeTest : public ::testing::Test {
 protected:
   // root\a.tmp, root\b.TMP, root\keep.txt (read-only), root\sub.tmp\inner.txt (read-only),
