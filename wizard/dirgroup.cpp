@@ -6,6 +6,7 @@
 
 #include "common/msgbox.h"
 #include "common/pathtext.h"
+#include "common/switches.h"
 #include "common/sysdirs.h"
 #include "common/winplatform.h"
 #include "startup/constants.h"
@@ -93,13 +94,18 @@ void TWizardForm::InitializeDirectory() {
     DirEdit.SetText(WinDir);
     return;
   }
-  TryMoveDirList(DirList, "\\");
-  TryMoveDirList(DirList, SystemDrive + "\\");
+  // Without windows nobody sees the list, and the edit's text does not depend on it: the folders
+  // are not read.
+  const bool showsList = !RunsUnattended();
+  if (showsList) {
+    TryMoveDirList(DirList, "\\");
+    TryMoveDirList(DirList, SystemDrive + "\\");
+  }
 
   // The list shows the nearest existing parent of the default directory.
   const std::string defaultDir = SubstituteConstants(header.DefaultAppDir.Text());
   std::string tried = defaultDir;
-  for (;;) {
+  while (showsList) {
     const std::string parent = StripBackslashUnlessRoot(DirectoryPart(tried));
     if (parent.size() < 3) break;
     if (TryMoveDirList(DirList, parent) || parent == tried) break;
@@ -109,7 +115,8 @@ void TWizardForm::InitializeDirectory() {
   DirEdit.SetText(defaultDir);
 
   if (!DirParam.empty() && !(header.Flags & hfNoDirPage)) {
-    if (TryMoveDirList(DirList, StripBackslashUnlessRoot(DirectoryPart(DirParam)))) TryMoveDirList(DirList, DirParam);
+    if (showsList && TryMoveDirList(DirList, StripBackslashUnlessRoot(DirectoryPart(DirParam))))
+      TryMoveDirList(DirList, DirParam);
     DirEdit.SetText(DirParam);
   }
 }
