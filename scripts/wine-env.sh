@@ -8,10 +8,7 @@ start_wine_env() {
   OB_RUN_DIR=$(mktemp -d /tmp/ombrel-run.XXXXXX)
   export WINEPREFIX="$OB_RUN_DIR/prefix"
   export WINEDEBUG=-all
-  # No Mono or Gecko installer prompts. No menu entries on the host for the links the tests make:
-  # Wine starts a menu builder for each link saved in the Start menu, and as a Unix process it keeps
-  # the standard error of whoever started it, ctest's output pipe, and ctest waits for it.
-  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+  export WINEDLLOVERRIDES="mscoree,mshtml="   # no Mono or Gecko installer prompts
 
   local display=99
   while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done

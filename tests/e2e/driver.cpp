@@ -1,5 +1,7 @@
 #include "tests/e2e/driver.h"
 
+#include <tlhelp32.h>
+
 #include <wincodec.h>
 
 #include <algorithm>
@@ -143,6 +145,33 @@ bool CarryOutRestartTasks() {
   GetSystemDirectoryA(system, MAX_PATH);
   DWORD exitCode = 1;
   return wineboot.Start(std::string(system) + "\\wineboot.exe", "-r") && wineboot.Wait(60000, &exitCode);
+}
+
+void EndMenuBuilders(DWORD waitMs) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    std::vector<DWORD> builders;
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return;
+    PROCESSENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry))
+      if (lstrcmpiA(entry.szExeFile, "winemenubuilder.exe") == 0) builders.push_back(entry.th32ProcessID);
+    CloseHandle(snapshot);
+    if (builders.empty()) return;
+    if (GetTickCount() - start < waitMs) {
+      Sleep(100);
+      continue;
+    }
+    for (const DWORD id : builders) {
+      if (const HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id)) {
+        TerminateProcess(process, 1);
+        WaitForSingleObject(process, 5000);
+        CloseHandle(process);
+      }
+    }
+    return;
+  }
 }
 
 void RemoveTree(const std::string& folder) {

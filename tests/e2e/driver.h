@@ -141,6 +141,12 @@ bool SetWineWindowsVersion(const std::string& exeName, const std::string& versio
 // its end.
 bool CarryOutRestartTasks();
 
+// Wine starts its menu builder for each link saved in the Start menu; as a Unix process it keeps
+// the standard error of the program that saved the link, which is the test runner's output pipe,
+// and some of them wait on for good, so that the runner would wait for them. Gives them waitMs to
+// end, then ends them.
+void EndMenuBuilders(DWORD waitMs);
+
 // Removes a folder with everything in it (as far as it can).
 void RemoveTree(const std::string& folder);
 

@@ -31,6 +31,7 @@ void InstallTest::SetUp() {
 
 void InstallTest::TearDown() {
   WizardTest::TearDown();
+  EndMenuBuilders(3000);
   RemoveTestState();
 }
 
