@@ -259,9 +259,14 @@ LRESULT TMainForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
 void TMainForm::FinishStep() {
   switch (CurStep) {
     case 1:
-      ChosenDir = wizard->DirEdit.Text();
-      ChosenGroup = wizard->GroupEdit.Text();
-      ChosenNoIcons = wizard->NoIconsCheck.Checked() || Switches.NoIcons;
+      // A run without windows made its choices without a wizard.
+      if (wizard) {
+        ChosenDir = wizard->DirEdit.Text();
+        ChosenGroup = wizard->GroupEdit.Text();
+        ChosenNoIcons = wizard->NoIconsCheck.Checked() || Switches.NoIcons;
+      } else {
+        ChosenNoIcons = Switches.NoIcons;
+      }
       RunLog("Verzeichnis: " + ChosenDir + (ChosenNoIcons ? ", keine Programmsymbole" : ", Programmgruppe: " + ChosenGroup));
       break;
     case 2:
@@ -291,13 +296,14 @@ void TMainForm::StartStep() {
   ++CurStep;
   switch (CurStep) {
     case 1:
+      if (RunsUnattended()) {
+        ChooseWithoutWizard();
+        break;
+      }
       RestoreApplication();
       wizard = std::make_unique<TWizardForm>();
       WizardForm = wizard.get();
-      if (RunsUnattended())
-        ChooseWithoutWizard();
-      else
-        wizard->Show();
+      wizard->Show();
       break;
     case 2:
       RestoreApplication();
@@ -343,7 +349,7 @@ void TMainForm::StartStep() {
 // A run without windows takes the choices the wizard would start with; a choice that fails its
 // check ends the run: a bad command line when the command line made it.
 void TMainForm::ChooseWithoutWizard() {
-  if (wizard->CheckChoicesWithoutPages()) {
+  if (ChooseWithoutPages(ChosenDir, ChosenGroup)) {
     PostMessageA(Handle(), StepMessage, 0, 0);
     return;
   }

@@ -14,6 +14,7 @@
 #include "system/dde.h"
 #include "system/handles.h"
 #include "wizard/checks.h"
+#include "wizard/pagelogic.h"
 #include "wizard/wizardform.h"
 
 namespace {
@@ -45,29 +46,39 @@ bool TryMoveDirList(TNewDirectoryListBox& list, const std::string& path) {
 // The last component of a path: what follows its last "\" or ":".
 std::string LastComponent(const std::string& path) { return path.substr(DirectoryPart(path).size()); }
 
-// The checks' view of the system and of the message boxes. Before a box is shown the edit gets the
-// text as the check has normalised it so far, so the user sees what is being judged.
-class TEditCheckHost : public CheckHost {
+// The checks' view of the system and of the message boxes.
+class TSystemCheckHost : public CheckHost {
 public:
-  TEditCheckHost(TEdit& edit, const std::string& text) : edit_(edit), text_(text) {}
-
   bool DriveFreeBytes(char driveLetter, uint64_t& freeBytes) override {
     return ::DriveFreeBytes(driveLetter, freeBytes);
   }
   bool IsDirectory(const std::string& path) override { return ::IsDirectory(path); }
   void ErrorBox(const std::string& text) override {
-    ShowText();
+    BeforeBox();
     ModalBoxStr(text, "", BoxError, MB_OK);
   }
   bool QuestionBox(const std::string& caption, const std::string& text, bool yesIsDefault) override {
-    ShowText();
+    BeforeBox();
     // Without windows the questions (create the directory, install into an existing one) go on.
     return ModalBoxStr(text, caption, BoxQuestion, MB_YESNO | (yesIsDefault ? MB_DEFBUTTON1 : MB_DEFBUTTON2),
                        IDYES) == IDYES;
   }
+
+protected:
+  virtual void BeforeBox() {}
+};
+
+// The same for a page's edit: before a box is shown the edit gets the text as the check has
+// normalised it so far, so the user sees what is being judged.
+class TEditCheckHost : public TSystemCheckHost {
+public:
+  TEditCheckHost(TEdit& edit, const std::string& text) : edit_(edit), text_(text) {}
   void ShowText() {
     if (edit_.Text() != text_) edit_.SetText(text_);
   }
+
+protected:
+  void BeforeBox() override { ShowText(); }
 
 private:
   TEdit& edit_;
@@ -88,46 +99,59 @@ bool DriveFreeBytes(char driveLetter, uint64_t& freeBytes) {
   return true;
 }
 
-void TWizardForm::InitializeDirectory() {
+namespace {
+
+bool DirParamTaken() { return !DirParam.empty() && !(Loaded().Header.Flags & hfNoDirPage); }
+
+}  // namespace
+
+std::string InitialDirectory() {
   const DataHeader& header = Loaded().Header;
-  if (!(header.Flags & hfUsesAppDir)) {
-    DirEdit.SetText(WinDir);
+  if (!(header.Flags & hfUsesAppDir)) return WinDir;
+  return DirParamTaken() ? DirParam : SubstituteConstants(header.DefaultAppDir.Text());
+}
+
+std::string InitialGroup() {
+  const DataHeader& header = Loaded().Header;
+  return !GroupParam.empty() && !(header.Flags & hfNoGroupPage) ? GroupParam : header.DefaultGroup.Text();
+}
+
+bool ChooseWithoutPages(std::string& dir, std::string& group) {
+  dir = InitialDirectory();
+  group = InitialGroup();
+  const PageConditions conditions = CurrentPageConditions();
+  TSystemCheckHost host;
+  const DataHeader& header = Loaded().Header;
+  if (!PageSkipped(PageSelectDir, conditions) &&
+      !CheckDirectoryText(dir, ShellIsNew, BytesNeeded, (header.Flags & hfNoDirExistsWarning) != 0, host))
+    return false;
+  return PageSkipped(PageSelectGroup, conditions) || CheckGroupText(group, Switches.NoIcons, ShellIsNew, host);
+}
+
+void TWizardForm::InitializeDirectory() {
+  if (!(Loaded().Header.Flags & hfUsesAppDir)) {
+    DirEdit.SetText(InitialDirectory());
     return;
   }
-  // Without windows nobody sees the list, and the edit's text does not depend on it: the folders
-  // are not read.
-  const bool showsList = !RunsUnattended();
-  if (showsList) {
-    TryMoveDirList(DirList, "\\");
-    TryMoveDirList(DirList, SystemDrive + "\\");
-  }
+  TryMoveDirList(DirList, "\\");
+  TryMoveDirList(DirList, SystemDrive + "\\");
 
   // The list shows the nearest existing parent of the default directory.
-  const std::string defaultDir = SubstituteConstants(header.DefaultAppDir.Text());
+  const std::string defaultDir = SubstituteConstants(Loaded().Header.DefaultAppDir.Text());
   std::string tried = defaultDir;
-  while (showsList) {
+  for (;;) {
     const std::string parent = StripBackslashUnlessRoot(DirectoryPart(tried));
     if (parent.size() < 3) break;
     if (TryMoveDirList(DirList, parent) || parent == tried) break;
     tried = parent;
   }
+  if (DirParamTaken() && TryMoveDirList(DirList, StripBackslashUnlessRoot(DirectoryPart(DirParam))))
+    TryMoveDirList(DirList, DirParam);
   // Moves of the list rewrite DirEdit (DirListChange), so the edit is set after them.
-  DirEdit.SetText(defaultDir);
-
-  if (!DirParam.empty() && !(header.Flags & hfNoDirPage)) {
-    if (showsList && TryMoveDirList(DirList, StripBackslashUnlessRoot(DirectoryPart(DirParam))))
-      TryMoveDirList(DirList, DirParam);
-    DirEdit.SetText(DirParam);
-  }
+  DirEdit.SetText(InitialDirectory());
 }
 
-void TWizardForm::InitializeGroup() {
-  const DataHeader& header = Loaded().Header;
-  if (!GroupParam.empty() && !(header.Flags & hfNoGroupPage))
-    GroupEdit.SetText(GroupParam);
-  else
-    GroupEdit.SetText(header.DefaultGroup.Text());
-}
+void TWizardForm::InitializeGroup() { GroupEdit.SetText(InitialGroup()); }
 
 // Choosing a folder proposes a directory of the default name inside it.
 void TWizardForm::DirListChange() {

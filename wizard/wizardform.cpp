@@ -99,15 +99,6 @@ void TWizardForm::InitializeChoices() {
   }
 }
 
-bool TWizardForm::CheckChoicesWithoutPages() {
-  ShownOnce = true;
-  InitializeChoices();
-  const PageConditions conditions = CurrentPageConditions();
-  if (!::PageSkipped(PageSelectDir, conditions) && !CheckDirectory()) return false;
-  if (!::PageSkipped(PageSelectGroup, conditions) && !CheckGroup()) return false;
-  return true;
-}
-
 void TWizardForm::FormDestroy() { PictureBitmap = TBitmap(); }
 
 bool TWizardForm::PageSkipped() const { return ::PageSkipped(PageNumber, CurrentPageConditions()); }

@@ -33,9 +33,6 @@ public:
   // Each may rewrite its edit with the normalised text.
   bool CheckDirectory();
   bool CheckGroup();
-  // A run without windows: the choices that the pages would start with (and the command line
-  // gives), checked as Next checks them on the pages that would show. False after a check failed.
-  bool CheckChoicesWithoutPages();
 
 private:
   void FormCreate();
@@ -63,3 +60,11 @@ extern TWizardForm* WizardForm;
 // The free bytes of the drive whose root is the letter followed by ":\"; false when the system
 // cannot tell (no such drive, no medium).
 bool DriveFreeBytes(char driveLetter, uint64_t& freeBytes);
+
+// The directory and the group that the pages start with: from the setup data and the command line.
+std::string InitialDirectory();
+std::string InitialGroup();
+// A run without windows, where no wizard is made: those choices, checked as Next checks them on
+// the pages that would show, the check's boxes answered without a window. False after a check
+// failed.
+bool ChooseWithoutPages(std::string& dir, std::string& group);
