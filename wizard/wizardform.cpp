@@ -79,13 +79,37 @@ void TWizardForm::PlaceButtons() {
   CancelButton.SetBounds(place.cancelLeft, ButtonTop, place.width, ButtonHeight);
 }
 
+namespace {
+
+// A timer's message comes only when no other message waits, the welcome page's painting included.
+constexpr UINT_PTR PrepareChoicePagesTimer = 1;
+
+}  // namespace
+
 void TWizardForm::FormShow() {
   if (ShownOnce) return;
   ShownOnce = true;
-  InitializeChoices();
   PageNumber = PageWelcome;
   RefreshPage();
+  // The directory and group pages read the drives, folders and the Start menu's groups: the
+  // welcome page does not wait for that.
+  SetTimer(Handle(), PrepareChoicePagesTimer, 0, nullptr);
+}
+
+void TWizardForm::PrepareChoicePages() {
+  KillTimer(Handle(), PrepareChoicePagesTimer);
+  if (choicePagesPrepared_) return;
+  choicePagesPrepared_ = true;
+  InitializeChoices();
   LoadGroupList();
+}
+
+LRESULT TWizardForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_TIMER && wParam == PrepareChoicePagesTimer) {
+    PrepareChoicePages();
+    return 0;
+  }
+  return TSetupChildForm::WndProc(message, wParam, lParam);
 }
 
 void TWizardForm::InitializeChoices() {
@@ -139,6 +163,7 @@ void TWizardForm::RefreshPage() {
 }
 
 void TWizardForm::NextButtonClick() {
+  PrepareChoicePages();
   if (PageNumber == PageSelectDir && !CheckDirectory()) return;
   if (PageNumber == PageSelectGroup && !CheckGroup()) return;
   if (PageNumber == PageReady || PageNumber == PageFinished) {

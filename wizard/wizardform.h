@@ -34,9 +34,16 @@ public:
   bool CheckDirectory();
   bool CheckGroup();
 
+protected:
+  LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
 private:
   void FormCreate();
   void FormShow();
+  // Fills the directory and group pages the first time: at the latest when Next leaves the welcome
+  // page, otherwise as soon as the welcome page is on the screen.
+  void PrepareChoicePages();
+  bool choicePagesPrepared_ = false;
   void FormDestroy();
   void FormCloseQuery(bool& canClose);
   void PicturePaintBoxPaint(TPaintBox& sender, TCanvas& canvas);

@@ -123,6 +123,8 @@ TEST_P(WizardInitialValues, EditsHoldTheDefaultsOrTheCommandLine) {
   ASSERT_NO_FATAL_FAILURE(StartSetup(data, "", c.args));
   ASSERT_TRUE(ShowsPage("Willkommen"));
   ASSERT_FALSE(ProgramFilesDir().empty());
+  // The directory and group pages are filled once the welcome page is on the screen.
+  WaitUntil([&] { return Text("DirEdit") == c.dir() && Text("GroupEdit") == c.group; }, WaitMs);
   EXPECT_EQ(c.dir(), Text("DirEdit"));
   EXPECT_EQ(c.group, Text("GroupEdit"));
 }
