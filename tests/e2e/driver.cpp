@@ -147,6 +147,35 @@ bool CarryOutRestartTasks() {
   return wineboot.Start(std::string(system) + "\\wineboot.exe", "-r") && wineboot.Wait(60000, &exitCode);
 }
 
+namespace {
+
+// The process's creation time; 0 when it cannot be read.
+uint64_t CreationTime(DWORD processId) {
+  const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+  if (!process) return 0;
+  FILETIME created{}, exited{}, kernel{}, user{};
+  const bool ok = GetProcessTimes(process, &created, &exited, &kernel, &user) != FALSE;
+  CloseHandle(process);
+  return ok ? static_cast<uint64_t>(created.dwHighDateTime) << 32 | created.dwLowDateTime : 0;
+}
+
+}  // namespace
+
+std::vector<DWORD> ChildProcesses(DWORD processId) {
+  std::vector<DWORD> children;
+  const uint64_t parentCreated = CreationTime(processId);
+  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return children;
+  PROCESSENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry))
+    if (entry.th32ParentProcessID == processId && entry.th32ProcessID != processId &&
+        CreationTime(entry.th32ProcessID) >= parentCreated)
+      children.push_back(entry.th32ProcessID);
+  CloseHandle(snapshot);
+  return children;
+}
+
 void EndMenuBuilders(DWORD waitMs) {
   const DWORD start = GetTickCount();
   for (;;) {

@@ -141,6 +141,10 @@ bool SetWineWindowsVersion(const std::string& exeName, const std::string& versio
 // its end.
 bool CarryOutRestartTasks();
 
+// The processes that processId started. A process whose parent ended keeps that parent's id, and
+// Wine soon gives the id to a new process, so only those created after the parent count.
+std::vector<DWORD> ChildProcesses(DWORD processId);
+
 // Wine starts its menu builder for each link saved in the Start menu; as a Unix process it keeps
 // the standard error of the program that saved the link, which is the test runner's output pipe,
 // and some of them wait on for good, so that the runner would wait for them. Gives them waitMs to

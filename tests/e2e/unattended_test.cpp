@@ -33,19 +33,6 @@ constexpr int32_t V1_2 = 0x00010002, V3_4 = 0x00030004;
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-// The processes that processId started.
-std::vector<DWORD> ChildrenOf(DWORD processId) {
-  std::vector<DWORD> children;
-  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return children;
-  PROCESSENTRY32 entry{};
-  entry.dwSize = sizeof entry;
-  for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry))
-    if (entry.th32ParentProcessID == processId && entry.th32ProcessID != processId) children.push_back(entry.th32ProcessID);
-  CloseHandle(snapshot);
-  return children;
-}
-
 // The top-level windows that a process and the processes it starts show while the watch runs,
 // polled every few milliseconds (Wine delivers no show events of other processes to a hook). A
 // window is named by its form name, else by its class ("#32770" is a message box).
@@ -95,7 +82,7 @@ private:
   void Poll() {
     const DWORD root = root_;
     if (!root) return;
-    std::vector<DWORD> family = ChildrenOf(root);
+    std::vector<DWORD> family = ChildProcesses(root);
     for (const DWORD child : family) {
       // Held open, so that its id cannot pass to another process before EndChildren.
       if (!children_.contains(child))
@@ -542,7 +529,7 @@ TEST_F(Unattended, OneInstallationOrRemovalOfAnApplicationAtATime) {
     // The box is the copy's.
     HWND box = nullptr;
     const auto copyShowsBox = [&] {
-      for (const DWORD copy : ChildrenOf(uninstaller.Id()))
+      for (const DWORD copy : ChildProcesses(uninstaller.Id()))
         if ((box = WaitForMessageBox(copy, 0))) return true;
       return false;
     };

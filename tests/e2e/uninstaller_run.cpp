@@ -1,23 +1,14 @@
 #include "tests/e2e/uninstaller_run.h"
 
-#include <tlhelp32.h>
-
 #include "tests/e2e/wizard_fixture.h"
 
 namespace e2e {
 namespace {
 
-// The process started with that id by the process parentId; 0 when there is none.
+// The process started by the process parentId; 0 when there is none.
 DWORD ChildOf(DWORD parentId) {
-  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return 0;
-  PROCESSENTRY32 entry{};
-  entry.dwSize = sizeof entry;
-  DWORD child = 0;
-  for (BOOL more = Process32First(snapshot, &entry); more && !child; more = Process32Next(snapshot, &entry))
-    if (entry.th32ParentProcessID == parentId && entry.th32ProcessID != parentId) child = entry.th32ProcessID;
-  CloseHandle(snapshot);
-  return child;
+  const std::vector<DWORD> children = ChildProcesses(parentId);
+  return children.empty() ? 0 : children.front();
 }
 
 }  // namespace
