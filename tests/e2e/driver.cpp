@@ -250,9 +250,17 @@ bool ChildProcess::Start(const std::string& program, const std::string& args, co
   // Detached: the program gets none of this process's standard handles. Under Wine those are the
   // test runner's output pipe, and anything the program starts in turn (a shell window it opens)
   // would hold the pipe open, so the runner would wait for it after the test had ended.
-  return CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS,
-                        block.empty() ? nullptr : block.data(), dir.empty() ? nullptr : dir.c_str(), &startup,
-                        &info_) != FALSE;
+  // Wine now and then refuses to start a program that was written just before; a moment later it
+  // starts.
+  for (int attempt = 1;; ++attempt) {
+    if (CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS,
+                       block.empty() ? nullptr : block.data(), dir.empty() ? nullptr : dir.c_str(), &startup, &info_))
+      return true;
+    if (attempt == 3) return false;
+    const DWORD error = GetLastError();
+    Sleep(300);
+    SetLastError(error);
+  }
 }
 
 bool ChildProcess::Wait(DWORD timeoutMs, DWORD* exitCode) {
