@@ -48,7 +48,8 @@ run_setup() {
   local rc=0
   timeout 20 tail --pid="$pid" -f /dev/null || /usr/lib/wine/wineserver -k
   wait "$pid" || rc=$?
-  echo "setup.exe ended with exit code $rc; screenshots: $shot $*"
+  # A Unix exit status keeps only the low byte of the Windows exit code (1620 shows as 84).
+  echo "setup.exe ended with exit code $rc (low byte); screenshots: $shot $*"
 }
 
 echo "== setup.exe on the example setup, Enter pressed on every page and box"
@@ -139,6 +140,6 @@ icons in the Start menu, the INI file and the registry values; it registers the 
 removal under the Uninstall key and saves the uninstall log beside it. Any failure or Cancel would
 have undone every one of those changes. The uninstaller, started as Windows starts it, hands over
 to a copy of itself, asks once, replays the log and leaves nothing behind. A damaged or
-incompatible SETUP.0 is reported in a message box, as the last run shows. Still missing:
-unattended installations and one-file setups.
+incompatible SETUP.0 is reported in a message box, as the last run shows. Unattended runs
+(/QUIET, /PASSIVE, /LOG=) and one-file setups (ombrel build --exe) are described in the README.
 TEXT
