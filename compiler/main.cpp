@@ -41,7 +41,7 @@ constexpr const char* MainHelp =
 
 constexpr const char* BuildHelp =
     "Usage: ombrel build MANIFEST [-o DIR] [--single-file[=NAME] | --exe NAME.exe [--setup-exe FILE]\n"
-    "                    [--sign SIGNING...]] [-j N] [--uninstaller FILE]\n"
+    "                    [--sign SIGNING...]] [-j N] [--uninstaller FILE] [-D NAME=VALUE ...]\n"
     "\n"
     "Reads the TOML manifest and writes SETUP.0 and the slices SETUP.1 ... SETUP.n into DIR\n"
     "(default: the folder 'output' beside the manifest).\n"
@@ -61,6 +61,7 @@ constexpr const char* BuildHelp =
     "    --sign-password-env NAME           or from the environment variable NAME\n"
     "  -j N                compress on N threads (default: one per core)\n"
     "  --uninstaller FILE  the uninstaller program to add\n"
+    "  -D NAME=VALUE       the value of ${NAME} in the manifest's strings (over its [defines])\n"
     "\n"
     "A setup with with_uninstall on gets the uninstaller program as its first file unless a file\n"
     "entry is marked is_uninstaller. Without --uninstaller it is the uninst.exe built with ombrel:\n"
@@ -130,12 +131,24 @@ void CheckOneFileOptions(const BuildOptions& options) {
   if (signingNamed && !signing.Sign) throw UsageError("the --sign-... options need --sign");
 }
 
+// -D NAME=VALUE, or -DNAME=VALUE.
+void AddDefine(const std::string& definition, ManifestDefines& defines) {
+  const size_t equals = definition.find('=');
+  const std::string name = definition.substr(0, equals);
+  if (equals == std::string::npos || name.empty() || name.find_first_of("${} ") != std::string::npos)
+    throw UsageError("-D takes NAME=VALUE: " + definition);
+  defines.insert_or_assign(name, definition.substr(equals + 1));
+}
+
 int Build(const std::vector<std::string>& args) {
   std::optional<std::string> manifestPath;
   BuildOptions options;
+  ManifestDefines defines;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (arg == "-o" && i + 1 < args.size()) options.OutputDir = args[++i];
+    if (arg == "-D" && i + 1 < args.size()) AddDefine(args[++i], defines);
+    else if (arg.starts_with("-D") && arg.size() > 2) AddDefine(arg.substr(2), defines);
+    else if (arg == "-o" && i + 1 < args.size()) options.OutputDir = args[++i];
     else if (arg == "-j" && i + 1 < args.size()) options.Threads = ParseOffset(args[++i]);
     else if (arg == "--uninstaller" && i + 1 < args.size()) options.Uninstaller = args[++i];
     else if (arg == "--exe" && i + 1 < args.size()) options.ExeName = args[++i];
@@ -156,7 +169,8 @@ int Build(const std::vector<std::string>& args) {
     throw UsageError("--single-file takes a plain file name other than SETUP.0");
   CheckOneFileOptions(options);
 
-  const Manifest manifest = ReadManifest(*manifestPath);
+  const Manifest manifest = ReadManifest(*manifestPath, defines);
+  for (const auto& warning : manifest.Warnings) std::fprintf(stderr, "%s\n", warning.c_str());
   if (options.OutputDir.empty()) options.OutputDir = fs::path(*manifestPath).parent_path() / "output";
   options.ProgramPath = OwnProgramPath();
 
@@ -243,6 +257,11 @@ int main(int argc, char** argv) {
   } catch (const UsageError& error) {
     std::fprintf(stderr, "ombrel: %s\n\n%s", error.what(), MainHelp);
     return 2;
+  } catch (const ManifestError& error) {
+    for (const auto& warning : error.Warnings()) std::fprintf(stderr, "%s\n", warning.c_str());
+    for (const auto& problem : error.Problems()) std::fprintf(stderr, "%s\n", problem.c_str());
+    if (error.Problems().size() > 1) std::fprintf(stderr, "ombrel: %zu errors\n", error.Problems().size());
+    return 1;
   } catch (const EAbort&) {
     return 1;  // FatalError has reported
   } catch (const std::exception& error) {

@@ -9,17 +9,22 @@
 #include "compiler/cp1252.h"
 #include "compiler/field_names.h"
 #include "compiler/file_time.h"
+#include "compiler/manifest_checks.h"
+#include "compiler/manifest_tree.h"
 #include "compiler/manifest_values.h"
 #include "compiler/source_glob.h"
+#include "compiler/suggest.h"
+#include "compiler/text_position.h"
 #include "compiler/toml.h"
-#include "compiler/toml_guard.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string PlaceText(const std::string& file, const toml::source_region& region) {
-  return file + ":" + std::to_string(region.begin.line) + ":" + std::to_string(region.begin.column);
+std::string JoinLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const auto& line : lines) text += (text.empty() ? "" : "\n") + line;
+  return text;
 }
 
 
@@ -27,8 +32,22 @@ std::string PlaceText(const std::string& file, const toml::source_region& region
 // checked against the field they fill; problems name the place and the key.
 class TableReader {
 public:
-  TableReader(const toml::table& table, std::string file, std::string path)
-      : table_(table), file_(std::move(file)), path_(std::move(path)) {}
+  // Problems of single values go to problems, and reading goes on with the next key.
+  TableReader(const toml::table& table, std::string file, std::string path, const ManifestSources& sources,
+              std::vector<std::string>& problems)
+      : table_(table), file_(std::move(file)), path_(std::move(path)), sources_(sources), problems_(problems) {}
+
+  // Runs read; a problem it raises is noted, and the value stays as it was.
+  template <typename Read>
+  bool Guard(Read read) {
+    try {
+      read();
+      return true;
+    } catch (const ManifestError& error) {
+      problems_.insert(problems_.end(), error.Problems().begin(), error.Problems().end());
+      return false;
+    }
+  }
 
   [[noreturn]] void Fail(const toml::node& at, std::string_view key, const std::string& problem) const {
     throw ManifestError(PlaceText(file_, at.source()) + ": " + Qualified(key) + ": " + problem);
@@ -42,16 +61,56 @@ public:
 
   const toml::node* Node(std::string_view key) {
     used_.insert(std::string(key));
-    return table_.get(key);
+    const toml::node* node = table_.get(key);
+    if (node) keyPlaces_[std::string(key)] = PlaceText(file_, node->source());
+    return node;
+  }
+
+  // The folder that relative paths of this node start in: that of the file it was written in.
+  fs::path BaseDirOf(const toml::node& node, const fs::path& fallback) const {
+    const auto source = node.source().path ? sources_.find(*node.source().path) : sources_.end();
+    return source != sources_.end() ? source->second.BaseDir : fallback;
+  }
+
+  // Where the entry and the keys read so far stand, with the warnings its `allow` list silences.
+  EntryPlace Where() {
+    EntryPlace place{path_, Place(), keyPlaces_, {}};
+    const toml::node* allow = Node("allow");
+    if (!allow) return place;
+    const auto* list = allow->as_array();
+    if (!list) Fail(*allow, "allow", "expected a list of warning names, such as [\"not_installed\"]");
+    for (const auto& item : *list) {
+      const auto* name = item.as_string();
+      if (!name || !IsWarningName(name->get()))
+        Fail(item, "allow", (name ? "\"" + name->get() + "\" is no warning's name" + DidYouMean(name->get(), WarningNames())
+                                  : std::string("expected a warning's name")) +
+                                " (warnings: " + WarningNameList() + ")");
+      place.Allowed.push_back(name->get());
+    }
+    return place;
   }
 
   // A text field of the setup data: UTF-8 in the manifest, code page 1252 in the record.
   std::optional<std::string> Text(std::string_view key) {
     const toml::node* node = Node(key);
     if (!node) return std::nullopt;
-    const auto* value = node->as_string();
-    if (!value) Fail(*node, key, "expected a string");
-    return ToCp1252(*node, key, value->get());
+    std::optional<std::string> text;
+    Guard([&] {
+      const auto* value = node->as_string();
+      if (!value) Fail(*node, key, "expected a string");
+      text = ToCp1252(*node, key, value->get());
+    });
+    return text;
+  }
+
+  // The entry cannot be read on; its problem is already noted.
+  [[noreturn]] static void Abandon() { throw ManifestError(std::vector<std::string>{}); }
+
+  std::string Required(std::string_view key) {
+    auto text = Text(key);
+    if (!text && Has(key)) Abandon();
+    if (!text) FailHere(std::string(key) + " is missing");
+    return std::move(*text);
   }
 
   void Text(std::string_view key, SetupString& into) {
@@ -60,7 +119,17 @@ public:
 
   std::string ToCp1252(const toml::node& node, std::string_view key, const std::string& utf8) const {
     auto text = Utf8ToCp1252(utf8);
-    if (!text) Fail(node, key, "holds a character that code page 1252 cannot represent");
+    if (!text) {
+      // The character's own place in the file, when it is written there as it is (not escaped).
+      const auto& region = node.source();
+      const auto source = region.path ? sources_.find(*region.path) : sources_.end();
+      if (source != sources_.end())
+        if (auto problem = FindCp1252Problem(source->second.Text, region.begin.line, region.begin.column,
+                                             region.end.line, region.end.column))
+          throw ManifestError(*region.path + ":" + problem->Place() + ": " + Qualified(key) + ": holds " + problem->What);
+      const auto problem = FindCp1252Problem(utf8);
+      Fail(node, key, "holds " + (problem ? problem->What : std::string("a character that code page 1252 cannot represent")));
+    }
     if (text->find('\0') != std::string::npos) Fail(node, key, "holds a 0 character, which would end the text there");
     if (text->size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()) - 64)
       Fail(node, key, "is too long for a text field");
@@ -70,19 +139,23 @@ public:
   std::optional<int64_t> Integer(std::string_view key, int64_t min, int64_t max) {
     const toml::node* node = Node(key);
     if (!node) return std::nullopt;
-    const auto* value = node->as_integer();
-    if (!value) Fail(*node, key, "expected an integer");
-    if (value->get() < min || value->get() > max)
-      Fail(*node, key, std::to_string(value->get()) + " is outside " + std::to_string(min) + " to " + std::to_string(max));
-    return value->get();
+    std::optional<int64_t> result;
+    Guard([&] {
+      const auto* value = node->as_integer();
+      if (!value) Fail(*node, key, "expected an integer");
+      if (value->get() < min || value->get() > max)
+        Fail(*node, key, std::to_string(value->get()) + " is outside " + std::to_string(min) + " to " + std::to_string(max));
+      result = value->get();
+    });
+    return result;
   }
 
   bool Bool(std::string_view key, bool fallback) {
     const toml::node* node = Node(key);
     if (!node) return fallback;
     const auto* value = node->as_boolean();
-    if (!value) Fail(*node, key, "expected true or false");
-    return value->get();
+    if (!value) Guard([&] { Fail(*node, key, "expected true or false"); });
+    return value ? value->get() : fallback;
   }
 
   void Flags(const FlagNames& flags, uint8_t& into) {
@@ -102,7 +175,8 @@ public:
       if (value && value->get() == names[i]) return static_cast<uint8_t>(i);
       list += (i ? ", " : "") + std::string(names[i]);
     }
-    Fail(*node, key, "expected one of " + list);
+    Guard([&] { Fail(*node, key, "expected one of " + list); });
+    return std::nullopt;
   }
 
   // { win = "4.0", nt = "3.51" }: the two platform words of a version pair.
@@ -110,12 +184,14 @@ public:
     const toml::node* node = Node(key);
     if (!node) return;
     const auto* table = node->as_table();
-    if (!table) Fail(*node, key, "expected a table such as { win = \"4.0\", nt = \"4.0\" }");
-    TableReader pair(*table, file_, Qualified(key));
-    const uint16_t win = pair.Version("win");
-    const uint16_t nt = pair.Version("nt");
-    pair.Finish();
-    into = static_cast<uint32_t>(nt) << 16 | win;
+    Guard([&] {
+      if (!table) Fail(*node, key, "expected a table such as { win = \"4.0\", nt = \"4.0\" }");
+      TableReader pair(*table, file_, Qualified(key), sources_, problems_);
+      const uint16_t win = pair.Version("win");
+      const uint16_t nt = pair.Version("nt");
+      pair.Finish();
+      into = static_cast<uint32_t>(nt) << 16 | win;
+    });
   }
 
   void VersionRange(WinVersionRange& into) {
@@ -127,14 +203,24 @@ public:
   std::optional<std::string> TextFile(std::string_view key, const fs::path& baseDir) {
     const toml::node* node = Node(key);
     if (!node) return std::nullopt;
+    std::optional<std::string> text;
+    Guard([&] { text = ReadTextFile(*node, key, baseDir); });
+    return text;
+  }
+
+  std::string ReadTextFile(const toml::node& at, std::string_view key, const fs::path& baseDir) {
+    const toml::node* node = &at;
     const auto* name = node->as_string();
     if (!name) Fail(*node, key, "expected a file name");
-    std::ifstream in(baseDir / name->get(), std::ios::binary);
-    if (!in) Fail(*node, key, "cannot read " + (baseDir / name->get()).string());
+    const fs::path path = BaseDirOf(*node, baseDir) / name->get();
+    std::ifstream in(path, std::ios::binary);
+    if (!in) Fail(*node, key, "cannot read " + path.string());
     std::stringstream content;
     content << in.rdbuf();
     std::string utf8 = content.str();
+    if (auto problem = Utf16Problem(utf8)) Fail(*node, key, name->get() + " is " + *problem);
     if (utf8.starts_with("\xEF\xBB\xBF")) utf8.erase(0, 3);
+    if (auto problem = FindCp1252Problem(utf8)) Fail(*node, key, name->get() + ":" + problem->Place() + ": " + problem->What);
     // Edit controls break lines only at CR LF.
     std::string crlf;
     for (size_t i = 0; i < utf8.size(); ++i) {
@@ -146,12 +232,25 @@ public:
     return std::move(*text);
   }
 
+  // Refuses every key that was not read, naming the nearest known one. At the top, the tables and
+  // lists of tables are sections.
   void Finish() const {
-    for (const auto& [key, node] : table_)
-      if (!used_.contains(std::string(key.str()))) {
-        throw ManifestError(PlaceText(file_, key.source().begin.line ? key.source() : node.source()) + ": " +
-                            Qualified(key.str()) + ": unknown key");
+    std::vector<std::string> known(used_.begin(), used_.end()), problems;
+    for (const auto& [key, node] : table_) {
+      const std::string name(key.str());
+      if (used_.contains(name)) continue;
+      const std::string at = PlaceText(file_, key.source().begin.line ? key.source() : node.source()) + ": ";
+      if (path_.empty() && (node.is_table() || node.is_array_of_tables())) {
+        const bool list = node.is_array_of_tables();
+        std::vector<std::string> sections;
+        for (const auto& section : known) sections.push_back(list ? "[[" + section + "]]" : "[" + section + "]");
+        const std::string written = list ? "[[" + name + "]]" : "[" + name + "]";
+        problems.push_back(at + "unknown section " + written + DidYouMean(written, sections));
+      } else {
+        problems.push_back(at + Qualified(name) + ": unknown key" + DidYouMean(name, known));
       }
+    }
+    if (!problems.empty()) throw ManifestError(problems);
   }
 
   std::string Qualified(std::string_view key) const { return path_.empty() ? std::string(key) : path_ + "." + std::string(key); }
@@ -173,32 +272,67 @@ private:
   const toml::table& table_;
   std::string file_;
   std::string path_;
+  const ManifestSources& sources_;
+  std::vector<std::string>& problems_;
   std::set<std::string> used_;
+  std::map<std::string, std::string, std::less<>> keyPlaces_;
 };
 
 class ManifestReader {
 public:
-  ManifestReader(std::string file, fs::path baseDir) : file_(std::move(file)), baseDir_(std::move(baseDir)) {}
+  ManifestReader(std::string file, fs::path baseDir, const ManifestSources& sources, std::vector<std::string> warnings)
+      : file_(std::move(file)), baseDir_(std::move(baseDir)), sources_(sources), warnings_(std::move(warnings)) {}
 
+  // Reads every table, going on after a faulty one so that all problems are reported at once.
   Manifest Read(const toml::table& root) {
     Manifest m;
-    TableReader top(root, file_, "");
-    ReadSetup(*Table(top, "setup", true), m);
-    if (const auto* output = Table(top, "output", false)) ReadOutput(*output, m);
-    ForEach(top, "dirs", [&](TableReader& t) { m.Entries.Dirs.push_back(ReadDir(t)); });
+    m.Warnings = warnings_;
+    TableReader top(root, file_, "", sources_, problems_);
+    Collect([&] { ReadSetup(*Table(top, "setup", true), m); });
+    Collect([&] {
+      if (const auto* output = Table(top, "output", false)) ReadOutput(*output, m);
+    });
+    const auto into = [](auto& records, auto& places, auto read) {
+      return [&records, &places, read](TableReader& t) {
+        auto record = read(t);
+        auto place = t.Where();
+        records.push_back(std::move(record));
+        places.push_back(std::move(place));
+      };
+    };
+    EntryLists& e = m.Entries;
+    EntryPlaces& p = m.Places;
+    const auto dir = [this](TableReader& t) { return ReadDir(t); };
+    const auto icon = [this](TableReader& t) { return ReadIcon(t); };
+    const auto ini = [this](TableReader& t) { return ReadIni(t); };
+    const auto registry = [this](TableReader& t) { return ReadRegistry(t); };
+    const auto remove = [this](TableReader& t) { return ReadDelete(t); };
+    const auto run = [this](TableReader& t) { return ReadRun(t); };
+    ForEach(top, "dirs", into(e.Dirs, p.Dirs, dir));
     ForEach(top, "files", [&](TableReader& t) { ReadFiles(t, m.Files); });
-    ForEach(top, "icons", [&](TableReader& t) { m.Entries.Icons.push_back(ReadIcon(t)); });
-    ForEach(top, "ini", [&](TableReader& t) { m.Entries.IniEntries.push_back(ReadIni(t)); });
-    ForEach(top, "registry", [&](TableReader& t) { m.Entries.Registry.push_back(ReadRegistry(t)); });
-    ForEach(top, "install_delete", [&](TableReader& t) { m.Entries.InstallDeletes.push_back(ReadDelete(t)); });
-    ForEach(top, "uninstall_delete", [&](TableReader& t) { m.Entries.UninstallDeletes.push_back(ReadDelete(t)); });
-    ForEach(top, "run", [&](TableReader& t) { m.Entries.Runs.push_back(ReadRun(t)); });
-    ForEach(top, "uninstall_run", [&](TableReader& t) { m.Entries.UninstallRuns.push_back(ReadRun(t)); });
-    top.Finish();
+    ForEach(top, "icons", into(e.Icons, p.Icons, icon));
+    ForEach(top, "ini", into(e.IniEntries, p.IniEntries, ini));
+    ForEach(top, "registry", into(e.Registry, p.Registry, registry));
+    ForEach(top, "install_delete", into(e.InstallDeletes, p.InstallDeletes, remove));
+    ForEach(top, "uninstall_delete", into(e.UninstallDeletes, p.UninstallDeletes, remove));
+    ForEach(top, "run", into(e.Runs, p.Runs, run));
+    ForEach(top, "uninstall_run", into(e.UninstallRuns, p.UninstallRuns, run));
+    Collect([&] { top.Finish(); });
+    CheckManifest(m, problems_);
+    if (!problems_.empty()) throw ManifestError(problems_, m.Warnings);
     return m;
   }
 
 private:
+  template <typename Step>
+  void Collect(Step step) {
+    try {
+      step();
+    } catch (const ManifestError& error) {
+      problems_.insert(problems_.end(), error.Problems().begin(), error.Problems().end());
+    }
+  }
+
   const toml::table* Table(TableReader& parent, std::string_view key, bool required) {
     const toml::node* node = parent.Node(key);
     if (!node) {
@@ -214,18 +348,20 @@ private:
     const toml::node* node = parent.Node(key);
     if (!node) return;
     const auto* array = node->as_array();
-    if (!array) parent.Fail(*node, key, "expected a list of tables [[" + std::string(key) + "]]");
+    if (!array) return Collect([&] { parent.Fail(*node, key, "expected a list of tables [[" + std::string(key) + "]]"); });
     for (size_t i = 0; i < array->size(); ++i) {
-      const auto* table = (*array)[i].as_table();
-      if (!table) parent.Fail((*array)[i], key, "expected a table in the list [[" + std::string(key) + "]]");
-      TableReader reader(*table, file_, std::string(key) + "[" + std::to_string(i + 1) + "]");
-      read(reader);
-      reader.Finish();
+      Collect([&] {
+        const auto* table = (*array)[i].as_table();
+        if (!table) parent.Fail((*array)[i], key, "expected a table in the list [[" + std::string(key) + "]]");
+        TableReader reader(*table, file_, std::string(key) + "[" + std::to_string(i + 1) + "]", sources_, problems_);
+        read(reader);
+        reader.Finish();
+      });
     }
   }
 
   void ReadSetup(const toml::table& table, Manifest& m) {
-    TableReader t(table, file_, "setup");
+    TableReader t(table, file_, "setup", sources_, problems_);
     DataHeader& h = m.Header;
     t.Text("app_title", h.AppTitle);
     t.Text("app_title_ver", h.AppTitleVer);
@@ -233,7 +369,7 @@ private:
     t.Text("default_app_dir", h.DefaultAppDir);
     t.Text("default_group", h.DefaultGroup);
     t.Text("uninstall_icon_title", h.UninstallIconTitle);
-    if (h.AppTitle.Empty()) t.FailHere("app_title is missing");
+    if (h.AppTitle.Empty() && !t.Has("app_title")) t.FailHere("app_title is missing");
     if (h.AppTitleVer.Empty()) h.AppTitleVer = h.AppTitle;
     h.Versions.MinWinVersion = 0x03330400;  // Windows 4.0, NT 3.51
     t.VersionRange(h.Versions);
@@ -241,12 +377,14 @@ private:
     h.BackgroundColor = 0x00FF0000;  // blue
     if (const toml::node* node = t.Node("background_color")) {
       const auto* text = node->as_string();
-      if (!text) t.Fail(*node, "background_color", "expected \"#RRGGBB\" or a system colour name");
-      try {
-        h.BackgroundColor = ParseColor(text->get());
-      } catch (const ValueProblem& problem) {
-        t.Fail(*node, "background_color", problem.what());
-      }
+      t.Guard([&] {
+        if (!text) t.Fail(*node, "background_color", "expected \"#RRGGBB\" or a system colour name");
+        try {
+          h.BackgroundColor = ParseColor(text->get());
+        } catch (const ValueProblem& problem) {
+          t.Fail(*node, "background_color", problem.what());
+        }
+      });
     }
     h.Flags = hfWithUninstall | hfUsesAppDir;
     t.Flags(HeaderFlagNames, h.Flags);
@@ -254,23 +392,26 @@ private:
     if (auto text = t.TextFile("license_file", baseDir_)) m.LicenseText = std::move(*text);
     if (auto text = t.TextFile("info_before_file", baseDir_)) m.InfoBeforeText = std::move(*text);
     if (auto text = t.TextFile("info_after_file", baseDir_)) m.InfoAfterText = std::move(*text);
+    m.Places.Setup = t.Where();
     t.Finish();
   }
 
   void ReadOutput(const toml::table& table, Manifest& m) {
-    TableReader t(table, file_, "output");
+    TableReader t(table, file_, "output", sources_, problems_);
     // Offsets in a slice are signed 32-bit numbers.
     if (auto size = t.Integer("disk_size", MinimumDiskSize, std::numeric_limits<int32_t>::max()))
       m.DiskSize = static_cast<uint32_t>(*size);
     if (auto level = t.Integer("compression_level", 0, 9)) m.CompressionLevel = static_cast<int>(*level);
     if (auto version = t.Text("version")) {
-      try {
-        uint32_t ms, ls;
-        ParseFileVersion(*version, ms, ls);
-      } catch (const ValueProblem& problem) {
-        t.Fail(*t.Node("version"), "version", problem.what());
-      }
-      m.Version = std::move(*version);
+      t.Guard([&] {
+        try {
+          uint32_t ms, ls;
+          ParseFileVersion(*version, ms, ls);
+        } catch (const ValueProblem& problem) {
+          t.Fail(*t.Node("version"), "version", problem.what());
+        }
+        m.Version = std::move(*version);
+      });
     }
     t.Finish();
   }
@@ -281,11 +422,7 @@ private:
     return range;
   }
 
-  std::string RequiredText(TableReader& t, std::string_view key) {
-    auto text = t.Text(key);
-    if (!text) t.FailHere(std::string(key) + " is missing");
-    return std::move(*text);
-  }
+  std::string RequiredText(TableReader& t, std::string_view key) { return t.Required(key); }
 
   DirRecord ReadDir(TableReader& t) {
     DirRecord r;
@@ -305,9 +442,9 @@ private:
       r.ReplaceMode = *mode;
     t.Flags(FileFlagNames, r.FileFlags);
     t.Flags(FileFlag2Names, r.FileFlags2);
-    ReadAttributes(t, r.Attributes);
-    ReadFileTime(t, f);
-    ReadVersion(t, f);
+    t.Guard([&] { ReadAttributes(t, r.Attributes); });
+    t.Guard([&] { ReadFileTime(t, f); });
+    t.Guard([&] { ReadVersion(t, f); });
 
     const toml::node* sourceNode = t.Node("source");
     if (!sourceNode) t.FailHere("source is missing");
@@ -316,15 +453,18 @@ private:
     const auto destPath = t.Text("dest_path");
     const auto destDir = t.Text("dest_dir");
     if (destPath && destDir) t.FailHere("give either dest_path or dest_dir, not both");
+    if ((!destPath && t.Has("dest_path")) || (!destDir && t.Has("dest_dir"))) t.Abandon();
     const bool uninstaller = (r.FileFlags & ffIsUninstaller) != 0;
+    f.Where = t.Where();
+    const fs::path baseDir = t.BaseDirOf(*sourceNode, baseDir_);
 
     std::vector<SourceMatch> matches;
     if (HasWildcards(source)) {
       if (destPath) t.Fail(*t.Node("dest_path"), "dest_path", "a pattern needs dest_dir, the folder its files go to");
-      matches = ExpandSourcePattern(baseDir_, source);
+      matches = ExpandSourcePattern(baseDir, source);
       if (matches.empty()) t.Fail(*sourceNode, "source", "no file matches " + source);
     } else {
-      const fs::path path = baseDir_ / source;
+      const fs::path path = baseDir / source;
       std::error_code error;
       if (!fs::is_regular_file(path, error)) t.Fail(*sourceNode, "source", "the file " + path.string() + " does not exist");
       matches.push_back({path, path.filename().string()});
@@ -342,6 +482,11 @@ private:
       if (destPath) {
         entry.Record.DestPath = *destPath;
       } else if (destDir) {
+        // A name may hold a backslash on this system; on Windows it would split into folders.
+        for (const auto& part : match.Path.lexically_relative(baseDir))
+          if (part.string().find('\\') != std::string::npos)
+            t.Fail(*sourceNode, "source", "the name \"" + part.string() + "\" holds a backslash, which Windows takes "
+                                          "for a folder separator");
         const auto relative = Utf8ToCp1252(match.Relative);
         if (!relative) t.Fail(*sourceNode, "source", "the name " + match.Relative + " cannot be written in code page 1252");
         std::string dir = *destDir;
@@ -434,6 +579,7 @@ private:
   RegistryRecord ReadRegistry(TableReader& t) {
     RegistryRecord r;
     const auto root = t.Choice("root_key", RootKeyNames);
+    if (!root && t.Has("root_key")) t.Abandon();
     if (!root) t.FailHere("root_key is missing");
     r.RootKey = 0x80000000u + *root;
     r.SubKey = RequiredText(t, "sub_key");
@@ -502,31 +648,39 @@ private:
 
   std::string file_;
   fs::path baseDir_;
+  const ManifestSources& sources_;
+  std::vector<std::string> warnings_;
   uint32_t entryMinVersion_ = 0;
+  std::vector<std::string> problems_;
 };
 
 }  // namespace
 
-Manifest ParseManifest(std::string_view text, const std::string& displayName, const fs::path& baseDir) {
-  CheckTomlCharacters(text, displayName);
-  toml::table root;
-  try {
-    root = toml::parse(text, std::string_view(displayName));
-  } catch (const toml::parse_error& error) {
-    throw ManifestError(PlaceText(displayName, error.source()) + ": " + std::string(error.description()));
-  } catch (const TomlParserFault& fault) {
-    throw ManifestError(displayName + ": the TOML parser cannot read this text (" + fault.what() + ")");
-  }
-  Manifest manifest = ManifestReader(displayName, baseDir).Read(root);
-  return manifest;
+ManifestError::ManifestError(std::vector<std::string> problems, std::vector<std::string> warnings)
+    : std::runtime_error(JoinLines(problems)), problems_(std::move(problems)), warnings_(std::move(warnings)) {}
+
+std::string EntryPlace::PlaceOf(std::string_view key) const {
+  const auto place = Keys.find(key);
+  return place != Keys.end() ? place->second : Table;
 }
 
-Manifest ReadManifest(const fs::path& path) {
+std::string EntryPlace::At(std::string_view key) const {
+  return PlaceOf(key) + ": " + Name + (key.empty() ? "" : "." + std::string(key));
+}
+
+Manifest ParseManifest(std::string_view text, const std::string& displayName, const fs::path& baseDir,
+                       const ManifestDefines& defines) {
+  ManifestTree tree = LoadManifestTree(text, displayName, baseDir, defines);
+  return ManifestReader(displayName, baseDir, tree.Sources, std::move(tree.Warnings)).Read(tree.Root);
+}
+
+Manifest ReadManifest(const fs::path& path, const ManifestDefines& defines) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw ManifestError(path.string() + ": cannot read the manifest");
   std::stringstream content;
   content << in.rdbuf();
-  Manifest manifest = ParseManifest(content.str(), path.string(), path.parent_path().empty() ? "." : path.parent_path());
+  Manifest manifest =
+      ParseManifest(content.str(), path.string(), path.parent_path().empty() ? "." : path.parent_path(), defines);
   manifest.Path = path;
   return manifest;
 }

@@ -1,9 +1,12 @@
 // The author's manifest: a TOML file naming every field and flag of the setup data in lower
-// snake case. ReadManifest checks it completely (keys, types, ranges, sources) before anything
-// is built; every problem is a ManifestError naming the file, line, column and key.
+// snake case. ReadManifest checks it completely (keys, types, ranges, sources, destinations and
+// cross-references) before anything is built; the problems are one ManifestError that lists
+// each with the file, line, column and key. Likely mistakes are warnings in Manifest::Warnings.
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -12,8 +15,34 @@
 
 #include "startup/setupdata.h"
 
+// One or more problems, each "file:line:column: key: problem"; what() is them line by line.
 struct ManifestError : std::runtime_error {
-  using std::runtime_error::runtime_error;
+  explicit ManifestError(const std::string& problem) : ManifestError(std::vector<std::string>{problem}) {}
+  explicit ManifestError(std::vector<std::string> problems, std::vector<std::string> warnings = {});
+  const std::vector<std::string>& Problems() const { return problems_; }
+  const std::vector<std::string>& Warnings() const { return warnings_; }  // found beside the problems
+
+private:
+  std::vector<std::string> problems_, warnings_;
+};
+
+// Where an entry and its keys stand in the manifest, and which warnings its `allow` silences.
+struct EntryPlace {
+  std::string Name;                                        // "files[2]", "setup"
+  std::string Table;                                       // "file:line:column" of the entry
+  std::map<std::string, std::string, std::less<>> Keys;    // key -> "file:line:column"
+  std::vector<std::string> Allowed;
+
+  // "file:line:column" of the key, or of the entry when the key is not given.
+  std::string PlaceOf(std::string_view key) const;
+  // "file:line:column: name.key", the start of a message about the key.
+  std::string At(std::string_view key) const;
+};
+
+// The places of the entry lists, parallel to Manifest::Entries.
+struct EntryPlaces {
+  EntryPlace Setup;
+  std::vector<EntryPlace> Dirs, Icons, IniEntries, Registry, InstallDeletes, UninstallDeletes, Runs, UninstallRuns;
 };
 
 // One file entry: the record as far as the manifest decides it, and where its data comes from.
@@ -25,6 +54,7 @@ struct ManifestFile {
   std::optional<uint64_t> FileTimeOverride;  // file_time
   bool VersionGiven = false;                 // version: the record's version fields are final
   std::string Place;                         // "file:line:column" of the entry, for later messages
+  EntryPlace Where;                          // the same with its keys
 };
 
 struct Manifest {
@@ -36,12 +66,18 @@ struct Manifest {
   uint32_t DiskSize = 0;  // largest slice in bytes; 0: one slice of any size
   int CompressionLevel = 9;
   std::string Version;  // [output] version of the one-file program ("1.2.0.15"); empty: none given
+  EntryPlaces Places;
+  std::vector<std::string> Warnings;  // "file:line:column: warning: ..."
 };
 
-Manifest ReadManifest(const std::filesystem::path& path);
+// Values given on the command line (-D name=value) for ${name} in the manifest's strings.
+using ManifestDefines = std::map<std::string, std::string, std::less<>>;
+
+Manifest ReadManifest(const std::filesystem::path& path, const ManifestDefines& defines = {});
 
 // The same from text in memory; sources are looked up relative to baseDir. For tests and fuzzing.
-Manifest ParseManifest(std::string_view text, const std::string& displayName, const std::filesystem::path& baseDir);
+Manifest ParseManifest(std::string_view text, const std::string& displayName, const std::filesystem::path& baseDir,
+                       const ManifestDefines& defines = {});
 
 // Smallest disk_size: the slice header plus one file's 4-byte data header and one byte of data.
 inline constexpr uint32_t MinimumDiskSize = 12 + 4 + 1;

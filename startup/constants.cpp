@@ -1,6 +1,8 @@
 #include "startup/constants.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 
 #include "common/errors.h"
@@ -32,6 +34,9 @@ std::string ShellFolderValue(const ShellFolders& folders, int slot) {
   UnknownFolder();
 }
 
+// The constants that name directories determined at startup, in the order of `directories` below.
+const char* const DirectoryNames[] = {"src", "tmp", "app", "win", "sys", "sd", "pf", "cf"};
+
 struct ConstantValue {
   std::string text;
   bool backslashRule;
@@ -42,13 +47,10 @@ std::optional<ConstantValue> ValueOf(const std::string& name) {
   if (name[0] == '%') return ConstantValue{environmentLookup(name.substr(1)), true};
   if (name == "\\") return ConstantValue{"\\", false};
 
-  const std::pair<const char*, const std::string*> directories[] = {
-      {"src", &SourceDir}, {"tmp", &TempDir},         {"app", &ChosenDir},
-      {"win", &WinDir},    {"sys", &SystemDir},       {"sd", &SystemDrive},
-      {"pf", &ProgramFilesDir}, {"cf", &CommonFilesDir},
-  };
-  for (const auto& [constant, value] : directories)
-    if (name == constant) return ConstantValue{*value, true};
+  const std::string* const directories[] = {&SourceDir,   &TempDir,         &ChosenDir,     &WinDir,
+                                            &SystemDir,   &SystemDrive,     &ProgramFilesDir, &CommonFilesDir};
+  for (size_t i = 0; i < std::size(directories); ++i)
+    if (name == DirectoryNames[i]) return ConstantValue{*directories[i], true};
 
   if (name == "groupname") return ConstantValue{ChosenGroup, false};
   if (name == "group") {
@@ -63,6 +65,22 @@ std::optional<ConstantValue> ValueOf(const std::string& name) {
 }
 
 }  // namespace
+
+std::vector<std::string> ConstantNames() {
+  std::vector<std::string> names = {"\\"};
+  names.insert(names.end(), std::begin(DirectoryNames), std::end(DirectoryNames));
+  names.insert(names.end(), {"groupname", "group"});
+  for (const auto* row : {UserFolderNames, CommonFolderNames})
+    for (int slot = 0; slot < ShellFolderSlotCount; ++slot)
+      if (std::find(names.begin(), names.end(), row[slot]) == names.end()) names.push_back(row[slot]);
+  return names;
+}
+
+bool IsConstantName(const std::string& name) {
+  if (name.starts_with('%')) return true;
+  const auto names = ConstantNames();
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
 
 void SetEnvironmentLookup(EnvironmentLookup lookup) { environmentLookup = lookup ? lookup : &GetEnv; }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Value of an environment variable; empty when it is not set.
 using EnvironmentLookup = std::string (*)(const std::string& name);
@@ -17,3 +18,8 @@ void SetEnvironmentLookup(EnvironmentLookup lookup);
 std::string SubstituteConstants(const std::string& text);
 // The same for a zero-terminated text.
 std::string SubstituteConstants(const char* text);
+
+// The names of the constants ({app} is "app"), in the order they are looked up; {%NAME} is not
+// among them. IsConstantName also takes every "%NAME".
+std::vector<std::string> ConstantNames();
+bool IsConstantName(const std::string& name);

@@ -1,0 +1,236 @@
+#include "compiler/manifest_checks.h"
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <set>
+
+#include "compiler/path_rules.h"
+
+namespace {
+
+// The names of the warnings, as `allow` takes them.
+const std::string FixedPath = "fixed_path";          // a drive or share of the author's machine
+const std::string NotInstalled = "not_installed";    // a shortcut or run entry to a program in {app} that no entry installs
+const std::string SeveralReadmes = "several_readmes";  // the finished page offers the first only
+
+std::string FormatVersion(uint16_t word) {
+  const unsigned minor = word & 0xFF;
+  std::string text = std::to_string(word >> 8) + ".";
+  if (minor % 10 == 0 && minor < 100) return text + std::to_string(minor / 10);
+  return text + (minor < 10 ? "0" : "") + std::to_string(minor);
+}
+
+// Whether two version ranges share a Windows version on which both apply.
+bool Overlap(const WinVersionRange& a, const WinVersionRange& b) {
+  for (const int shift : {0, 16}) {
+    const uint32_t minA = a.MinWinVersion >> shift & 0xFFFF, minB = b.MinWinVersion >> shift & 0xFFFF;
+    const uint32_t belowA = a.BelowWinVersion >> shift & 0xFFFF, belowB = b.BelowWinVersion >> shift & 0xFFFF;
+    if (minA == 0 || minB == 0) continue;
+    const uint32_t low = std::max(minA, minB);
+    const uint32_t high = std::min(belowA ? belowA : 0x10000u, belowB ? belowB : 0x10000u);
+    if (low < high) return true;
+  }
+  return false;
+}
+
+bool IsPeFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  char head[64] = {};
+  if (!in.read(head, sizeof head) || head[0] != 'M' || head[1] != 'Z') return false;
+  const uint32_t offset = static_cast<uint8_t>(head[60]) | static_cast<uint8_t>(head[61]) << 8 |
+                          static_cast<uint8_t>(head[62]) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(head[63])) << 24;
+  char signature[4] = {};
+  in.seekg(offset);
+  return in.read(signature, 4) && std::string_view(signature, 4) == std::string_view("PE\0\0", 4);
+}
+
+class Checker {
+public:
+  Checker(Manifest& m, std::vector<std::string>& problems) : m_(m), problems_(problems) {}
+
+  void Run() {
+    if (!m_.Places.Setup.Name.empty()) {  // [setup] was read
+      CheckVersions(m_.Places.Setup, m_.Header.Versions, true);
+      CheckPath(m_.Places.Setup, "default_app_dir", m_.Header.DefaultAppDir.Text(), {.rooted = true});
+    }
+    CheckInstalledFiles();
+    const EntryLists& e = m_.Entries;
+    const EntryPlaces& p = m_.Places;
+    for (size_t i = 0; i < e.Dirs.size(); ++i) {
+      CheckVersions(p.Dirs[i], e.Dirs[i].Versions, false);
+      CheckPath(p.Dirs[i], "dir_path", e.Dirs[i].DirPath.Text(), {.rooted = true, .names = true});
+    }
+    for (size_t i = 0; i < e.Icons.size(); ++i) {
+      const IconRecord& r = e.Icons[i];
+      CheckVersions(p.Icons[i], r.Versions, false);
+      CheckPath(p.Icons[i], "icon_path", r.IconPath.Text(), {.rooted = true, .names = true});
+      CheckPath(p.Icons[i], "target_path", r.TargetPath.Text(), {.installed = true});
+      CheckText(p.Icons[i], "arguments", r.Arguments.Text());
+      CheckPath(p.Icons[i], "start_in", r.StartIn.Text(), {});
+      CheckPath(p.Icons[i], "icon_file", r.IconFile.Text(), {});
+    }
+    for (size_t i = 0; i < e.IniEntries.size(); ++i) {
+      const IniRecord& r = e.IniEntries[i];
+      CheckVersions(p.IniEntries[i], r.Versions, false);
+      CheckPath(p.IniEntries[i], "ini_file", r.IniFile.Text(), {});
+      CheckText(p.IniEntries[i], "section", r.Section.Text());
+      CheckText(p.IniEntries[i], "key_name", r.KeyName.Text());
+      CheckText(p.IniEntries[i], "value_text", r.ValueText.Text());
+    }
+    for (size_t i = 0; i < e.Registry.size(); ++i) {
+      const RegistryRecord& r = e.Registry[i];
+      CheckVersions(p.Registry[i], r.Versions, false);
+      CheckText(p.Registry[i], "sub_key", r.SubKey.Text());
+      CheckText(p.Registry[i], "value_name", r.ValueName.Text());
+      if (r.ValueKind == rvString || r.ValueKind == rvExpandString) CheckText(p.Registry[i], "value_data", r.ValueData.Text());
+    }
+    CheckDeletes(e.InstallDeletes, p.InstallDeletes);
+    CheckDeletes(e.UninstallDeletes, p.UninstallDeletes);
+    CheckRuns(e.Runs, p.Runs);
+    CheckRuns(e.UninstallRuns, p.UninstallRuns);
+  }
+
+private:
+  struct PathRules {
+    bool rooted = false;     // must start at a constant, a drive or a share
+    bool names = false;      // every name in it must be one that Windows can hold
+    bool installed = false;  // a program in {app} must be installed by the setup
+  };
+
+  void Error(const EntryPlace& at, std::string_view key, const std::string& problem) {
+    problems_.push_back(at.At(key) + ": " + problem);
+  }
+
+  void Warn(const EntryPlace& at, std::string_view key, const std::string& name, const std::string& problem) {
+    const auto allowed = [&](const EntryPlace& place) {
+      return std::find(place.Allowed.begin(), place.Allowed.end(), name) != place.Allowed.end();
+    };
+    if (allowed(at) || allowed(m_.Places.Setup)) return;
+    m_.Warnings.push_back(at.PlaceOf(key) + ": warning: " + at.Name + "." + std::string(key) + ": " + problem +
+                          " [allow = [\"" + name + "\"] keeps quiet about it]");
+  }
+
+  // Every string that the engine expands.
+  void CheckText(const EntryPlace& at, std::string_view key, const std::string& text) {
+    for (const auto& problem : UnknownConstants(text)) Error(at, key, problem);
+  }
+
+  void CheckPath(const EntryPlace& at, std::string_view key, const std::string& path, PathRules rules) {
+    const auto unknown = UnknownConstants(path);
+    for (const auto& problem : unknown) Error(at, key, problem);
+    if (path.empty() || !unknown.empty()) return;
+    if (rules.rooted && !IsRootedPath(path))
+      Error(at, key, "\"" + path + "\" is relative, so it would land in whatever folder is current; start it with a "
+                     "constant such as {app}\\");
+    if (IsFixedPath(path))
+      Warn(at, key, FixedPath, "\"" + path + "\" names a folder of this machine; a constant such as {app}, {win} or "
+                               "{sys} names the one of the machine that installs");
+    if (rules.names)
+      if (auto problem = WindowsNameProblem(path)) Error(at, key, "\"" + path + "\": " + *problem);
+    if (rules.installed) CheckInstalled(at, key, path);
+  }
+
+  void CheckVersions(const EntryPlace& at, const WinVersionRange& range, bool wholeSetup) {
+    bool anywhere = false;
+    for (const auto& [shift, platform] : {std::pair{0, "Windows"}, std::pair{16, "Windows NT"}}) {
+      const auto min = static_cast<uint16_t>(range.MinWinVersion >> shift);
+      const auto below = static_cast<uint16_t>(range.BelowWinVersion >> shift);
+      if (min == 0) continue;
+      if (below != 0 && min >= below)
+        Error(at, "below_win_version",
+              "on " + std::string(platform) + " the minimum " + FormatVersion(min) + " is not below the limit " +
+                  FormatVersion(below) + ", so " + (wholeSetup ? "the setup never runs" : "the entry never applies") +
+                  " there; \"0\" in min_win_version says \"not on this platform\"");
+      else
+        anywhere = true;
+    }
+    if (wholeSetup && !anywhere && range.MinWinVersion == 0)
+      Error(at, "min_win_version", "\"0\" for both platforms: the setup runs nowhere");
+  }
+
+  void CheckInstalledFiles() {
+    std::map<std::string, size_t> byDest;
+    size_t readmes = 0;
+    for (size_t i = 0; i < m_.Files.size(); ++i) {
+      const ManifestFile& f = m_.Files[i];
+      if (f.Record.FileFlags & ffIsUninstaller) continue;
+      const std::string& dest = f.Record.DestPath.Text();
+      const std::string key = f.Where.Keys.contains("dest_path") ? "dest_path" : "dest_dir";
+      CheckPath(f.Where, key, dest, {.rooted = true, .names = true});
+      const std::string folded = FoldCase(dest);
+      installed_.insert(folded);
+      for (size_t slash = folded.find('\\'); slash != std::string::npos; slash = folded.find('\\', slash + 1))
+        folders_.insert(folded.substr(0, slash));
+      // The same file twice is an error only where both entries apply on one Windows version.
+      const auto [first, added] = byDest.emplace(folded, i);
+      if (!added && Overlap(m_.Files[first->second].Record.Versions, f.Record.Versions))
+        Error(f.Where, key, "installs \"" + dest + "\", which " + m_.Files[first->second].Where.Name + " (" +
+                                m_.Files[first->second].Where.Table + ") installs too: \"" +
+                                m_.Files[first->second].Record.DestPath.Text() + "\" (Windows ignores case in names)");
+      if ((f.Record.FileFlags & ffIsReadme) && ++readmes == 2)
+        Warn(f.Where, "is_readme", SeveralReadmes,
+             "\"" + dest + "\" is a second readme; the finished page offers only the first that applies");
+      if ((f.Record.FileFlags & ffRegisterServer) && !f.Source.empty() && !IsPeFile(f.Source))
+        Error(f.Where, "register_server",
+              f.Source.string() + " is no program file, so it cannot register itself; register_server is for libraries");
+    }
+    for (const auto& dir : m_.Entries.Dirs) folders_.insert(FoldCase(dir.DirPath.Text()));
+  }
+
+  // A program in {app} that nothing installs would be missing on every machine.
+  void CheckInstalled(const EntryPlace& at, std::string_view key, const std::string& path) {
+    const std::string folded = FoldCase(path);
+    if (!folded.starts_with("{app}\\") || installed_.contains(folded) || folders_.contains(folded)) return;
+    const std::string name = folded.substr(6);
+    const bool uninstaller = name.size() == 12 && name.starts_with("unins") && name.ends_with(".exe") &&
+                             std::all_of(name.begin() + 5, name.begin() + 8, [](char c) { return c >= '0' && c <= '9'; });
+    if (!uninstaller)
+      Warn(at, key, NotInstalled, "\"" + path + "\" is installed by no [[files]] entry");
+  }
+
+  void CheckDeletes(const std::vector<DeleteRecord>& records, const std::vector<EntryPlace>& places) {
+    for (size_t i = 0; i < records.size(); ++i) {
+      const DeleteRecord& r = records[i];
+      CheckVersions(places[i], r.Versions, false);
+      CheckPath(places[i], "delete_path", r.DeletePath.Text(), {.rooted = true});
+      if (r.DeleteKind != 2 && NamesSharedFolder(r.DeletePath.Text()))
+        Error(places[i], "delete_path", "\"" + r.DeletePath.Text() + "\" would delete the " +
+                                            (r.DeleteKind == 1 ? "files and folders" : "files") +
+                                            " of a folder that other programs share; name the setup's own files");
+    }
+  }
+
+  void CheckRuns(const std::vector<RunRecord>& records, const std::vector<EntryPlace>& places) {
+    for (size_t i = 0; i < records.size(); ++i) {
+      CheckVersions(places[i], records[i].Versions, false);
+      CheckPath(places[i], "program", records[i].Program.Text(), {.installed = true});
+      CheckText(places[i], "arguments", records[i].Arguments.Text());
+      CheckPath(places[i], "start_in", records[i].StartIn.Text(), {});
+    }
+  }
+
+  Manifest& m_;
+  std::vector<std::string>& problems_;
+  std::set<std::string> installed_, folders_;
+};
+
+}  // namespace
+
+void CheckManifest(Manifest& manifest, std::vector<std::string>& problems) { Checker(manifest, problems).Run(); }
+
+const std::vector<std::string>& WarningNames() {
+  static const std::vector<std::string> names = {FixedPath, NotInstalled, SeveralReadmes};
+  return names;
+}
+
+bool IsWarningName(std::string_view name) {
+  const auto& names = WarningNames();
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+std::string WarningNameList() {
+  std::string list;
+  for (const auto& name : WarningNames()) list += (list.empty() ? "" : ", ") + name;
+  return list;
+}

@@ -1,0 +1,192 @@
+#include "compiler/manifest_tree.h"
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "compiler/suggest.h"
+#include "compiler/text_position.h"
+#include "compiler/toml_guard.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Deeper than any sensible layering of manifests; a cycle is reported before this.
+constexpr int MaxIncludeDepth = 16;
+
+class TreeLoader {
+public:
+  TreeLoader(ManifestSources& sources, std::vector<std::string>& problems) : sources_(sources), problems_(problems) {}
+
+  // The table of one file with the files it includes merged beneath it.
+  toml::table Load(std::string_view bytes, const std::string& name, const fs::path& baseDir, int depth) {
+    if (auto problem = Utf16Problem(bytes)) throw ManifestError(name + ": " + *problem);
+    std::string text(bytes);
+    if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+    sources_[name] = {text, baseDir};
+    CheckTomlCharacters(text, name);
+    toml::table root;
+    try {
+      root = toml::parse(text, std::string_view(name));
+    } catch (const toml::parse_error& error) {
+      throw ManifestError(PlaceText(name, error.source()) + ": " + std::string(error.description()));
+    } catch (const TomlParserFault& fault) {
+      throw ManifestError(name + ": the TOML parser cannot read this text (" + fault.what() + ")");
+    }
+    const toml::node* include = root.get("include");
+    if (!include) return root;
+
+    std::vector<const toml::node*> names;
+    if (const auto* list = include->as_array())
+      for (const auto& item : *list) names.push_back(&item);
+    else
+      names.push_back(include);
+    toml::table merged;
+    for (const toml::node* item : names) {
+      const auto* file = item->as_string();
+      const std::string at = PlaceText(name, item->source()) + ": include: ";
+      if (!file) {
+        problems_.push_back(at + "expected the name of a manifest file, or a list of them");
+        continue;
+      }
+      const fs::path path = baseDir / file->get();
+      const std::string includedName = (fs::path(name).parent_path() / file->get()).lexically_normal().generic_string();
+      if (depth >= MaxIncludeDepth || open_.contains(includedName)) {
+        problems_.push_back(at + includedName + " includes itself, through the files it includes");
+        continue;
+      }
+      std::ifstream in(path, std::ios::binary);
+      if (!in) {
+        problems_.push_back(at + "cannot read " + path.string());
+        continue;
+      }
+      std::stringstream content;
+      content << in.rdbuf();
+      open_.insert(includedName);
+      try {
+        Overlay(merged, Load(content.str(), includedName, path.parent_path(), depth + 1));
+      } catch (const ManifestError& error) {
+        problems_.insert(problems_.end(), error.Problems().begin(), error.Problems().end());
+      }
+      open_.erase(includedName);
+    }
+    root.erase("include");
+    Overlay(merged, std::move(root));
+    return merged;
+  }
+
+private:
+  // Lays over onto base: keys of over win, tables merge key by key, and the entries of a list of
+  // tables ([[files]], ...) follow those of base.
+  static void Overlay(toml::table& base, toml::table&& over) {
+    for (auto&& [key, value] : over) {
+      toml::node* existing = base.get(key.str());
+      if (existing && existing->is_table() && value.is_table()) {
+        Overlay(*existing->as_table(), std::move(*value.as_table()));
+      } else if (existing && existing->is_array_of_tables() && value.is_array_of_tables()) {
+        for (auto& entry : *value.as_array()) existing->as_array()->push_back(std::move(*entry.as_table()));
+      } else {
+        value.visit([&, &key = key](auto&& v) { base.insert_or_assign(key, std::move(v)); });
+      }
+    }
+  }
+
+  ManifestSources& sources_;
+  std::vector<std::string>& problems_;
+  std::set<std::string> open_;
+};
+
+// Replaces ${name} in every string below node; "$${" stands for "${".
+class DefineExpander {
+public:
+  DefineExpander(ManifestDefines values, std::vector<std::string>& problems)
+      : values_(std::move(values)), problems_(problems) {
+    for (const auto& [name, value] : values_) names_.push_back(name);
+  }
+
+  void Expand(toml::node& node, const std::string& file) {
+    if (auto* table = node.as_table()) {
+      for (auto&& [key, value] : *table) Expand(value, file);
+    } else if (auto* array = node.as_array()) {
+      for (auto& item : *array) Expand(item, file);
+    } else if (auto* text = node.as_string()) {
+      text->get() = ExpandText(text->get(), PlaceText(file, node.source()));
+    }
+  }
+
+  const std::set<std::string>& Used() const { return used_; }
+
+private:
+  std::string ExpandText(const std::string& text, const std::string& place) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text.compare(i, 3, "$${") == 0) {
+        out += "${";
+        i += 2;
+        continue;
+      }
+      if (text.compare(i, 2, "${") != 0) {
+        out += text[i];
+        continue;
+      }
+      const size_t close = text.find('}', i + 2);
+      if (close == std::string::npos) {
+        problems_.push_back(place + ": \"${\" without \"}\"; write $${ for the text ${");
+        return text;
+      }
+      const std::string name = text.substr(i + 2, close - i - 2);
+      const auto value = values_.find(name);
+      if (value == values_.end()) {
+        problems_.push_back(place + ": ${" + name + "} is not defined in [defines] nor by -D " + name + "=..." +
+                            DidYouMean(name, names_));
+        return text;
+      }
+      used_.insert(name);
+      out += value->second;
+      i = close;
+    }
+    return out;
+  }
+
+  ManifestDefines values_;
+  std::vector<std::string> names_;
+  std::vector<std::string>& problems_;
+  std::set<std::string> used_;
+};
+
+}  // namespace
+
+std::string PlaceText(const std::string& fallbackFile, const toml::source_region& region) {
+  const std::string& file = region.path ? *region.path : fallbackFile;
+  return file + ":" + std::to_string(region.begin.line) + ":" + std::to_string(region.begin.column);
+}
+
+ManifestTree LoadManifestTree(std::string_view text, const std::string& displayName, const fs::path& baseDir,
+                              const ManifestDefines& defines) {
+  ManifestTree tree;
+  std::vector<std::string> problems;
+  tree.Root = TreeLoader(tree.Sources, problems).Load(text, displayName, baseDir, 0);
+
+  // [defines] gives the values that the command line does not.
+  ManifestDefines values = defines;
+  if (const toml::node* node = tree.Root.get("defines")) {
+    if (const auto* table = node->as_table()) {
+      for (const auto& [key, value] : *table) {
+        if (const auto* string = value.as_string()) values.emplace(std::string(key.str()), string->get());
+        else problems.push_back(PlaceText(displayName, value.source()) + ": defines." + std::string(key.str()) +
+                                ": expected a string");
+      }
+    } else {
+      problems.push_back(PlaceText(displayName, node->source()) + ": defines: expected a table [defines]");
+    }
+    tree.Root.erase("defines");
+  }
+  DefineExpander expander(values, problems);
+  expander.Expand(tree.Root, displayName);
+  for (const auto& [name, value] : defines)
+    if (!expander.Used().contains(name))
+      tree.Warnings.push_back("-D " + name + "=" + value + ": warning: the manifest never uses ${" + name + "}");
+  if (!problems.empty()) throw ManifestError(problems);
+  return tree;
+}

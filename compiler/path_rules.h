@@ -1,0 +1,32 @@
+// Rules for the paths of a setup's entries as the engine will expand and use them on Windows:
+// which constants exist, which names Windows can hold, which paths are fixed or relative.
+// Each returns the problem as a short text, or nothing.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Every "{name}" that the engine would leave as literal text because it is no constant (a
+// class id such as {8BC3F05E-D86B-11D0-A075-00C04FB68820} is meant literally and not reported),
+// each with a hint: "{APP}: no such constant; did you mean {app}?".
+std::vector<std::string> UnknownConstants(std::string_view text);
+
+// A path that starts at a known place: a constant naming a folder, a drive ("C:\") or a
+// network share ("\\server"). Anything else is taken relative to whatever folder is current.
+bool IsRootedPath(std::string_view path);
+
+// A path that starts at a drive or share, fixed on the author's machine instead of a constant.
+bool IsFixedPath(std::string_view path);
+
+// Why Windows cannot create this path: a name with a character such as ':' or '?', a device
+// name such as CON, a name ending in a dot or space, or a path longer than MAX_PATH.
+std::optional<std::string> WindowsNameProblem(std::string_view path);
+
+// Whether a delete path names a whole shared folder ({win}, {sys}, {pf}, a drive, ...) or all
+// of its files, which no setup owns.
+bool NamesSharedFolder(std::string_view deletePath);
+
+// The text in lower case as Windows compares names (code page 1252 letters included).
+std::string FoldCase(std::string_view text);
