@@ -120,7 +120,7 @@ TEST(Manifest, ErrorsNameFileLineColumnAndKey) {
       {head + reg + "value_data = \"x\"\n", "registry[1].value_data: a key without value"},
       {head + reg + "value_kind = \"qword\"\n", "registry[1].value_kind: expected one of none, string"},
       {head + "[[registry]]\nroot_key = \"HKU\"\nsub_key = \"S\"\n", "registry[1].root_key: expected one of HKCR, HKCU, HKLM"},
-      {head + "default_group = \"\\u6f22\"\n", "setup.default_group: holds a character that code page 1252"},
+      {head + "default_group = \"\\u6f22\"\n", "setup.toml:3:17: setup.default_group: holds the character \"\xE6\xBC\xA2\" (U+6F22)"},
       {head + "default_group = \"a\\u0000b\"\n", "setup.default_group: holds a 0 character"},
       {head + "[output]\ndisk_size = 16\n", "setup.toml:4:13: output.disk_size: 16 is outside 17 to 2147483647"},
       {head + "[output]\ndisk_size = 2147483648\n", "output.disk_size: 2147483648 is outside"},

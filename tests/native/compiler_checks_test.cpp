@@ -1,0 +1,225 @@
+// The manifest's checks beyond single values: destinations, constants, cross-references, version
+// ranges; warnings and how an entry silences them; all problems of a manifest in one report.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "compiler/manifest.h"
+#include "compiler/path_rules.h"
+#include "tests/native/compiler_test_support.h"
+
+namespace {
+
+const std::string Head = "[setup]\napp_title = \"App\"\n";
+
+std::string FileEntry(const std::string& source, const std::string& dest, const std::string& extra = "") {
+  return "[[files]]\nsource = \"" + source + "\"\ndest_path = '" + dest + "'\n" + extra;
+}
+
+// The problems of a manifest that must fail, or a failure of the test when it is accepted.
+std::vector<std::string> ProblemsOf(const CompilerScratch& scratch, const std::string& toml) {
+  try {
+    scratch.Parse(toml);
+  } catch (const ManifestError& error) {
+    return error.Problems();
+  }
+  ADD_FAILURE() << "accepted:\n" << toml;
+  return {};
+}
+
+bool AnyHas(const std::vector<std::string>& lines, const std::string& text) {
+  for (const auto& line : lines)
+    if (line.find(text) != std::string::npos) return true;
+  return false;
+}
+
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const auto& line : lines) text += line + "\n";
+  return text;
+}
+
+class ManifestChecks : public testing::Test {
+protected:
+  ManifestChecks() {
+    scratch.Write("a.txt", "a");
+    scratch.Write("lib/x.dll", "MZ not really");
+    scratch.Write("lib/X.DLL.txt", "x");
+    scratch.Write("lib/sub/x.dll", "x");
+  }
+  CompilerScratch scratch;
+};
+
+// Mistakes that can only be wrong: each is an error at the place of the key that holds it.
+TEST_F(ManifestChecks, CertainMistakesAreErrorsAtTheirKey) {
+  const std::string twoDest = FileEntry("a.txt", "{app}\\app.exe") + FileEntry("a.txt", "{app}\\APP.EXE");
+  struct Case {
+    std::string body, message;
+  } cases[] = {
+      {FileEntry("a.txt", "app.exe"), "setup.toml:5:13: files[1].dest_path: \"app.exe\" is relative"},
+      {FileEntry("a.txt", "{groupname}\\x"), "files[1].dest_path: \"{groupname}\\x\" is relative"},
+      {"[[dirs]]\ndir_path = 'data'\n", "dirs[1].dir_path: \"data\" is relative"},
+      {"[[install_delete]]\ndelete_path = '*.tmp'\n", "install_delete[1].delete_path: \"*.tmp\" is relative"},
+      {"default_app_dir = 'App'\n", "setup.toml:3:19: setup.default_app_dir: \"App\" is relative"},
+      {FileEntry("a.txt", "{notaconstant}\\x"), "files[1].dest_path: {notaconstant}: no such constant"},
+      {FileEntry("a.txt", "{APP}\\x"), "{APP}: no such constant; did you mean {app}?"},
+      {FileEntry("a.txt", "{app}\\{ap}\\x"), "{ap}: no such constant; did you mean {app}?"},
+      {"[[registry]]\nroot_key = \"HKCU\"\nsub_key = 'Software\\{pff}'\n", "registry[1].sub_key: {pff}: no such constant"},
+      {"[[run]]\nprogram = '{sys}\\x.exe'\narguments = '/d {srcdir}'\n", "run[1].arguments: {srcdir}: no such constant"},
+      {"[[ini]]\nini_file = '{win}\\a.ini'\nsection = 'S'\nkey_name = 'K'\nvalue_text = '{userdesk}'\n",
+       "ini[1].value_text: {userdesk}: no such constant; did you mean {userdesktop}?"},
+      {FileEntry("a.txt", "{app}\\a:b.txt"), "\"a:b.txt\" holds ':'"},
+      {FileEntry("a.txt", "{app}\\what?.txt"), "\"what?.txt\" holds '?'"},
+      {FileEntry("a.txt", "{app}\\CON"), "\"CON\" is a device name"},
+      {FileEntry("a.txt", "{app}\\lpt1.log"), "\"lpt1.log\" is a device name"},
+      {FileEntry("a.txt", "{app}\\trail."), "\"trail.\" ends in a dot or a space"},
+      {FileEntry("a.txt", "{app}\\dir \\x"), "\"dir \" ends in a dot or a space"},
+      {FileEntry("a.txt", "{app}\\" + std::string(300, 'n')), "is 301 characters long even before its constants are expanded"},
+      {FileEntry("a.txt", "{app}\\" + std::string(130, 'n') + "\\" + std::string(130, 'n')), "is 262 characters long"},
+      {"[[icons]]\nicon_path = '{group}\\A|B'\ntarget_path = '{sys}\\n.exe'\n", "icons[1].icon_path: \"{group}\\A|B\""},
+      {twoDest, "setup.toml:8:13: files[2].dest_path: installs \"{app}\\APP.EXE\", which files[1] (setup.toml:3:1) "
+                "installs too"},
+      {FileEntry("a.txt", "{app}\\lib\\x.dll") + "[[files]]\nsource = \"lib/**/*.dll\"\ndest_dir = '{app}\\lib'\n",
+       "files[2].dest_dir: installs \"{app}\\lib\\x.dll\", which files[1]"},
+      {FileEntry("a.txt", "{sys}\\a.dll", "register_server = true\n"), "files[1].register_server: "},
+      {"below_win_version = { win = \"4.0\", nt = \"0\" }\n",
+       "setup.below_win_version: on Windows the minimum 4.0 is not below the limit 4.0, so the setup never runs there"},
+      {"min_win_version = { win = \"0\", nt = \"0\" }\n", "setup.min_win_version: \"0\" for both platforms"},
+      {FileEntry("a.txt", "{app}\\a", "min_win_version = { win = \"0\", nt = \"5.0\" }\n"
+                                      "below_win_version = { win = \"0\", nt = \"4.0\" }\n"),
+       "files[1].below_win_version: on Windows NT the minimum 5.0 is not below the limit 4.0, so the entry never applies"},
+      {"[[uninstall_delete]]\ndelete_path = '{win}'\ndelete_kind = \"delete_files_and_dirs\"\n",
+       "uninstall_delete[1].delete_path: \"{win}\" would delete the files and folders of a folder that other programs share"},
+      {"[[install_delete]]\ndelete_path = '{sys}\\*.*'\n", "\"{sys}\\*.*\" would delete the files of a folder"},
+      {"[[uninstall_delete]]\ndelete_path = 'C:\\'\ndelete_kind = \"delete_files_and_dirs\"\n", "\"C:\\\" would delete"},
+  };
+  for (const auto& c : cases) {
+    const auto problems = ProblemsOf(scratch, Head + c.body);
+    EXPECT_TRUE(AnyHas(problems, c.message)) << "expected: " << c.message << "\ngot:\n" << Lines(problems);
+  }
+}
+
+// What looks like a mistake above but is meant: none of these is refused or warned about.
+TEST_F(ManifestChecks, SoundEntriesPass) {
+  const Manifest m = scratch.Parse(Head + "default_app_dir = '{pf}\\App'\n" +
+      // The same name for disjoint Windows versions: one file for each platform.
+      FileEntry("a.txt", "{sys}\\x.dll", "min_win_version = { win = \"4.0\", nt = \"0\" }\n") +
+      FileEntry("a.txt", "{sys}\\X.DLL", "min_win_version = { win = \"0\", nt = \"4.0\" }\n") +
+      FileEntry("a.txt", "{app}\\{{braces}}.txt") + FileEntry("lib/x.dll", "{app}\\x.dll", "register_server = false\n") +
+      "[[registry]]\nroot_key = \"HKCR\"\nsub_key = 'CLSID\\{8BC3F05E-D86B-11D0-A075-00C04FB68820}'\nvalue_kind = \"string\"\n"
+      "value_data = '{%SystemRoot}\\x;{app}'\n"
+      "[[icons]]\nicon_path = '{group}\\X'\ntarget_path = '{app}\\x.dll'\n"
+      "[[icons]]\nicon_path = '{group}\\Uninstall'\ntarget_path = '{app}\\unins000.exe'\n"
+      "[[run]]\nprogram = '{win}\\notepad.exe'\n"
+      "[[uninstall_delete]]\ndelete_path = '{app}'\ndelete_kind = \"delete_files_and_dirs\"\n"
+      "[[uninstall_delete]]\ndelete_path = '{win}'\ndelete_kind = \"delete_dir_if_empty\"\n");
+  EXPECT_EQ(m.Files.size(), 4u);
+  EXPECT_TRUE(m.Warnings.empty()) << Lines(m.Warnings);
+}
+
+TEST_F(ManifestChecks, LikelyMistakesWarnUnlessAllowed) {
+  struct Case {
+    std::string body, name, warning;
+  } cases[] = {
+      {FileEntry("a.txt", "C:\\Windows\\System32\\a.dll"), "fixed_path",
+       "setup.toml:5:13: warning: files[1].dest_path: \"C:\\Windows\\System32\\a.dll\" names a folder of this machine"},
+      {"[[run]]\nprogram = '\\\\server\\share\\x.exe'\n", "fixed_path",
+       "warning: run[1].program: \"\\\\server\\share\\x.exe\" names a folder"},
+      {"[[icons]]\nicon_path = '{group}\\A'\ntarget_path = '{app}\\app.exe'\n", "not_installed",
+       "setup.toml:5:15: warning: icons[1].target_path: \"{app}\\app.exe\" is installed by no [[files]] entry "
+       "[allow = [\"not_installed\"]"},
+      {"[[uninstall_run]]\nprogram = '{app}\\cleanup.exe'\n", "not_installed",
+       "warning: uninstall_run[1].program: \"{app}\\cleanup.exe\""},
+      {FileEntry("a.txt", "{app}\\a.txt", "is_readme = true\n") + FileEntry("a.txt", "{app}\\b.txt", "is_readme = true\n"),
+       "several_readmes", "warning: files[2].is_readme: \"{app}\\b.txt\" is a second readme"},
+  };
+  for (const auto& c : cases) {
+    const Manifest loud = scratch.Parse(Head + c.body);
+    EXPECT_TRUE(AnyHas(loud.Warnings, c.warning)) << "expected: " << c.warning << "\ngot:\n" << Lines(loud.Warnings);
+    // [setup]'s allow list silences the warning in the whole manifest.
+    const Manifest quiet = scratch.Parse(Head + "allow = [\"" + c.name + "\"]\n" + c.body);
+    EXPECT_TRUE(quiet.Warnings.empty()) << c.body << Lines(quiet.Warnings);
+  }
+  // An entry's own list silences it for that entry only.
+  const Manifest entryQuiet = scratch.Parse(Head + FileEntry("a.txt", "C:\\x.dll", "allow = [\"fixed_path\"]\n") +
+                                            FileEntry("a.txt", "D:\\y.dll"));
+  ASSERT_EQ(entryQuiet.Warnings.size(), 1u) << Lines(entryQuiet.Warnings);
+  EXPECT_NE(entryQuiet.Warnings[0].find("files[2]"), std::string::npos) << entryQuiet.Warnings[0];
+
+  const auto problems = ProblemsOf(scratch, Head + FileEntry("a.txt", "C:\\x.dll", "allow = [\"fixed_paths\"]\n"));
+  EXPECT_TRUE(AnyHas(problems, "files[1].allow: \"fixed_paths\" is no warning's name; did you mean fixed_path?"))
+      << Lines(problems);
+}
+
+// One run shows every problem, each with its place; a mistyped key or section gets a suggestion.
+TEST_F(ManifestChecks, AllProblemsOfAManifestAtOnce) {
+  const auto problems = ProblemsOf(scratch, "[setup]\napp_title = \"App\"\ndefault_app_dri = '{pf}\\A'\n"
+                                            "footer_text = 5\nbackground_color = \"teal\"\n"
+                                            "[[file]]\nsource = \"a.txt\"\n"
+                                            "[[files]]\nsource = \"a.txt\"\ndest_path = 'x'\nconfirm_replac = true\n"
+                                            "[[files]]\nsource = \"missing.txt\"\ndest_dir = '{app}'\n"
+                                            "[[icons]]\nicon_path = '{group}\\A'\ntarget_path = '{sys}\\x.exe'\n"
+                                            "icon_index = \"1\"\n"
+                                            "[outputs]\n");
+  const std::vector<std::string> expected = {
+      "setup.toml:4:15: setup.footer_text: expected a string",
+      "setup.toml:5:20: setup.background_color: \"teal\" is neither",
+      "setup.toml:3:1: setup.default_app_dri: unknown key; did you mean default_app_dir?",
+      "setup.toml:11:1: files[1].confirm_replac: unknown key; did you mean confirm_replace?",
+      "setup.toml:13:10: files[2].source: the file",
+      "setup.toml:18:14: icons[1].icon_index: expected an integer",
+      "unknown section [[file]]; did you mean [[files]]?",
+      "unknown section [outputs]; did you mean [output]?",
+      "setup.toml:10:13: files[1].dest_path: \"x\" is relative",
+  };
+  for (const auto& text : expected) EXPECT_TRUE(AnyHas(problems, text)) << text << "\ngot:\n" << Lines(problems);
+  EXPECT_EQ(problems.size(), expected.size()) << Lines(problems);
+}
+
+// A character outside code page 1252 is shown where it stands: in the manifest, or in a text file.
+TEST_F(ManifestChecks, CharactersOutsideCodePage1252AreShownWhereTheyStand) {
+  scratch.Write("license.txt", "Lizenz\nZeile mit \xE2\x86\x92 Pfeil\n");
+  scratch.Write("info.txt", "caf\xE9 in Latin-1\n");
+  scratch.Write("wide.txt", std::string("\xFF\xFEL\0i\0", 6));
+  struct Case {
+    std::string body, message;
+  } cases[] = {
+      {"footer_text = \"Gr\xC3\xBC\xC3\x9F\xC3\xA9 \xCE\xA9mega\"\n",
+       "setup.toml:3:22: setup.footer_text: holds the character \"\xCE\xA9\" (U+03A9)"},
+      {"footer_text = '''\nline\n  \xE6\xBC\xA2'''\n", "setup.toml:5:3: setup.footer_text: holds the character"},
+      {"footer_text = \"\\u6f22\"\n", "setup.toml:3:15: setup.footer_text: holds the character \"\xE6\xBC\xA2\" (U+6F22)"},
+      {"license_file = \"license.txt\"\n", "setup.license_file: license.txt:2:11: the character \"\xE2\x86\x92\" (U+2192)"},
+      {"info_before_file = \"info.txt\"\n", "setup.info_before_file: info.txt:1:4: the byte 0xE9, which is not UTF-8"},
+      {"info_after_file = \"wide.txt\"\n", "setup.info_after_file: wide.txt is UTF-16 text; save it as UTF-8"},
+  };
+  for (const auto& c : cases) {
+    const auto problems = ProblemsOf(scratch, Head + c.body);
+    EXPECT_TRUE(AnyHas(problems, c.message)) << "expected: " << c.message << "\ngot:\n" << Lines(problems);
+  }
+}
+
+TEST_F(ManifestChecks, ManifestEncodings) {
+  const Manifest m = scratch.Parse("\xEF\xBB\xBF" + Head);
+  EXPECT_EQ(m.Header.AppTitle.Text(), "App");
+  std::string wide = "\xFF\xFE";
+  for (const char c : Head) wide += std::string{c, '\0'};
+  for (const auto& text : {wide, wide.substr(2)}) {
+    const auto problems = ProblemsOf(scratch, text);
+    EXPECT_TRUE(AnyHas(problems, "setup.toml: UTF-16 text; save it as UTF-8")) << Lines(problems);
+  }
+}
+
+TEST(PathRules, ConstantsAsTheEngineScansThem) {
+  EXPECT_TRUE(UnknownConstants("{app}\\{sys}{%PATH}{\\}{}{{x}").empty());
+  EXPECT_TRUE(UnknownConstants("{commonstartup}\\{fonts}{sendto}{groupname}").empty());
+  EXPECT_TRUE(UnknownConstants("lone { brace").empty());
+  EXPECT_EQ(UnknownConstants("{x}\\{app}\\{Sys}").size(), 2u);
+  EXPECT_TRUE(IsRootedPath("{app}\\x"));
+  EXPECT_TRUE(IsRootedPath("{%WINDIR}\\x"));
+  EXPECT_TRUE(IsRootedPath("\\\\srv\\x"));
+  for (const char* relative : {"x", "C:x", "\\x", "{\\}x", "{nope}\\x", "{{app}\\x"}) EXPECT_FALSE(IsRootedPath(relative)) << relative;
+  EXPECT_EQ(FoldCase("\xC4Z\xDE\xD7\x8A"), "\xE4z\xFE\xD7\x9A");
+}
+
+}  // namespace
