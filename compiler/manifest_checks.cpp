@@ -151,9 +151,12 @@ private:
 
   void CheckInstalledFiles() {
     std::map<std::string, size_t> byDest;
+    std::set<std::string> checkedTables;
     size_t readmes = 0;
     for (size_t i = 0; i < m_.Files.size(); ++i) {
       const ManifestFile& f = m_.Files[i];
+      // The entries of one pattern share their table, whose versions are checked once.
+      if (checkedTables.insert(f.Where.Table).second) CheckVersions(f.Where, f.Record.Versions, false);
       if (f.Record.FileFlags & ffIsUninstaller) continue;
       const std::string& dest = f.Record.DestPath.Text();
       const std::string key = f.Where.Keys.contains("dest_path") ? "dest_path" : "dest_dir";

@@ -56,8 +56,10 @@ public:
         problems_.push_back(at + includedName + " includes itself, through the files it includes");
         continue;
       }
-      std::ifstream in(path, std::ios::binary);
-      if (!in) {
+      std::error_code error;
+      std::ifstream in;
+      if (fs::is_regular_file(path, error)) in.open(path, std::ios::binary);
+      if (!in.is_open()) {
         problems_.push_back(at + "cannot read " + path.string());
         continue;
       }

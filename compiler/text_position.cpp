@@ -18,14 +18,16 @@ size_t SequenceLength(unsigned char lead) {
 
 std::string Describe(std::string_view sequence) {
   char code[48];
-  if (sequence.size() == 1 && static_cast<unsigned char>(sequence[0]) >= 0x80) {
+  bool valid = sequence.size() > 1 || static_cast<unsigned char>(sequence[0]) < 0x80;
+  char32_t cp = static_cast<unsigned char>(sequence[0]) & (0x7F >> sequence.size());
+  for (size_t i = 1; i < sequence.size() && valid; ++i) {
+    valid = (static_cast<unsigned char>(sequence[i]) & 0xC0) == 0x80;
+    cp = cp << 6 | (static_cast<unsigned char>(sequence[i]) & 0x3F);
+  }
+  if (!valid) {
+    // Such as a Latin-1 "é" in a file that was not saved as UTF-8.
     std::snprintf(code, sizeof code, "the byte 0x%02X, which is not UTF-8", static_cast<unsigned char>(sequence[0]));
     return code;
-  }
-  char32_t cp = static_cast<unsigned char>(sequence[0]) & (0x7F >> sequence.size());
-  for (size_t i = 1; i < sequence.size(); ++i) {
-    if ((static_cast<unsigned char>(sequence[i]) & 0xC0) != 0x80) return "a broken UTF-8 sequence";
-    cp = cp << 6 | (static_cast<unsigned char>(sequence[i]) & 0x3F);
   }
   std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(cp));
   return "the character \"" + std::string(sequence) + "\" (" + code + "), which code page 1252 cannot hold";

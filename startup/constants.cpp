@@ -78,7 +78,7 @@ std::vector<std::string> ConstantNames() {
 
 bool IsConstantName(const std::string& name) {
   if (name.starts_with('%')) return true;
-  const auto names = ConstantNames();
+  static const std::vector<std::string> names = ConstantNames();
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
