@@ -117,17 +117,17 @@ private:
   }
 
   void CheckPath(const EntryPlace& at, std::string_view key, const std::string& path, PathRules rules) {
+    if (rules.names && !path.empty())
+      if (auto problem = WindowsNameProblem(path)) Error(at, key, "\"" + path + "\": " + *problem);
     const auto unknown = UnknownConstants(path);
     for (const auto& problem : unknown) Error(at, key, problem);
-    if (path.empty() || !unknown.empty()) return;
+    if (path.empty() || !unknown.empty()) return;  // where it starts is not known
     if (rules.rooted && !IsRootedPath(path))
       Error(at, key, "\"" + path + "\" is relative, so it would land in whatever folder is current; start it with a "
                      "constant such as {app}\\");
     if (IsFixedPath(path))
       Warn(at, key, FixedPath, "\"" + path + "\" names a folder of this machine; a constant such as {app}, {win} or "
                                "{sys} names the one of the machine that installs");
-    if (rules.names)
-      if (auto problem = WindowsNameProblem(path)) Error(at, key, "\"" + path + "\": " + *problem);
     if (rules.installed) CheckInstalled(at, key, path);
   }
 
@@ -155,12 +155,15 @@ private:
     size_t readmes = 0;
     for (size_t i = 0; i < m_.Files.size(); ++i) {
       const ManifestFile& f = m_.Files[i];
-      // The entries of one pattern share their table, whose versions are checked once.
-      if (checkedTables.insert(f.Where.Table).second) CheckVersions(f.Where, f.Record.Versions, false);
+      // The entries of one pattern share their table and the start of their destination, which
+      // are checked once; each file's own name is checked for itself.
+      const bool firstOfTable = checkedTables.insert(f.Where.Table).second;
+      if (firstOfTable) CheckVersions(f.Where, f.Record.Versions, false);
       if (f.Record.FileFlags & ffIsUninstaller) continue;
       const std::string& dest = f.Record.DestPath.Text();
       const std::string key = f.Where.Keys.contains("dest_path") ? "dest_path" : "dest_dir";
-      CheckPath(f.Where, key, dest, {.rooted = true, .names = true});
+      if (firstOfTable) CheckPath(f.Where, key, dest, {.rooted = true, .names = true});
+      else if (auto problem = WindowsNameProblem(dest)) Error(f.Where, key, "\"" + dest + "\": " + *problem);
       const std::string folded = FoldCase(dest);
       installed_.insert(folded);
       for (size_t slash = folded.find('\\'); slash != std::string::npos; slash = folded.find('\\', slash + 1))

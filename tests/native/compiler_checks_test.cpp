@@ -100,6 +100,18 @@ TEST_F(ManifestChecks, CertainMistakesAreErrorsAtTheirKey) {
   }
 }
 
+// A pattern's files share their entry: what is wrong with its folder is said once, a file's own
+// name for that file.
+TEST_F(ManifestChecks, APatternsFolderIsReportedOnce) {
+  scratch.Write("many/a:1.txt", "1");
+  scratch.Write("many/b.txt", "2");
+  scratch.Write("many/c.txt", "3");
+  const auto problems = ProblemsOf(scratch, Head + "[[files]]\nsource = \"many/*\"\ndest_dir = 'C:\\{ap}'\n");
+  ASSERT_EQ(problems.size(), 2u) << Lines(problems);
+  EXPECT_TRUE(AnyHas(problems, "files[1].dest_dir: {ap}: no such constant")) << Lines(problems);
+  EXPECT_TRUE(AnyHas(problems, "\"C:\\{ap}\\a:1.txt\": the name \"a:1.txt\" holds ':'")) << Lines(problems);
+}
+
 // What looks like a mistake above but is meant: none of these is refused or warned about.
 TEST_F(ManifestChecks, SoundEntriesPass) {
   const Manifest m = scratch.Parse(Head + "default_app_dir = '{pf}\\App'\n" +
