@@ -491,7 +491,10 @@ private:
         if (!relative) t.Fail(*sourceNode, "source", "the name " + match.Relative + " cannot be written in code page 1252");
         std::string dir = *destDir;
         if (!dir.empty() && dir.back() != '\\') dir += '\\';
-        entry.Record.DestPath = dir + *relative;
+        // A brace in a file's name is text, which the installer reads only as "{{".
+        std::string name;
+        for (const char c : *relative) name += c == '{' ? "{{" : std::string(1, c);
+        entry.Record.DestPath = dir + name;
       }
       files.push_back(std::move(entry));
     }

@@ -128,6 +128,12 @@ TEST_F(ManifestChecks, SoundEntriesPass) {
       "[[uninstall_delete]]\ndelete_path = '{win}'\ndelete_kind = \"delete_dir_if_empty\"\n");
   EXPECT_EQ(m.Files.size(), 4u);
   EXPECT_TRUE(m.Warnings.empty()) << Lines(m.Warnings);
+
+  // A source's name with braces is text: the installer must not expand "{sys}" in "{sys}.txt".
+  scratch.Write("braces/{sys}.txt", "b");
+  const Manifest braces = scratch.Parse(Head + "[[files]]\nsource = \"braces/*\"\ndest_dir = '{app}'\n");
+  ASSERT_EQ(braces.Files.size(), 1u);
+  EXPECT_EQ(braces.Files[0].Record.DestPath.Text(), "{app}\\{{sys}.txt");
 }
 
 TEST_F(ManifestChecks, LikelyMistakesWarnUnlessAllowed) {
