@@ -47,6 +47,7 @@ protected:
     scratch.Write("lib/x.dll", "MZ not really");
     scratch.Write("lib/X.DLL.txt", "x");
     scratch.Write("lib/sub/x.dll", "x");
+    scratch.Write("odd/back\\slash.txt", "a name that this system allows");
   }
   CompilerScratch scratch;
 };
@@ -75,6 +76,8 @@ TEST_F(ManifestChecks, CertainMistakesAreErrorsAtTheirKey) {
       {FileEntry("a.txt", "{app}\\lpt1.log"), "\"lpt1.log\" is a device name"},
       {FileEntry("a.txt", "{app}\\trail."), "\"trail.\" ends in a dot or a space"},
       {FileEntry("a.txt", "{app}\\dir \\x"), "\"dir \" ends in a dot or a space"},
+      {"[[files]]\nsource = \"odd/*.txt\"\ndest_dir = '{app}'\n",
+       "setup.toml:4:10: files[1].source: the name \"back\\slash.txt\" holds a backslash"},
       {FileEntry("a.txt", "{app}\\" + std::string(300, 'n')), "is 301 characters long even before its constants are expanded"},
       {FileEntry("a.txt", "{app}\\" + std::string(130, 'n') + "\\" + std::string(130, 'n')), "is 262 characters long"},
       {"[[icons]]\nicon_path = '{group}\\A|B'\ntarget_path = '{sys}\\n.exe'\n", "icons[1].icon_path: \"{group}\\A|B\""},
