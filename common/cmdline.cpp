@@ -26,10 +26,12 @@ bool IsSeparator(char c) {
 
 bool IsParamChar(char c) { return static_cast<unsigned char>(c) > 32; }
 
-}  // namespace
+// The end of the text as the system sees it: its first 0 byte, or its size.
+size_t TextEnd(const std::string& text) { return std::min(text.find('\0'), text.size()); }
 
-std::string NextParam(const std::string& text, size_t& pos) {
-  const size_t end = std::min(text.find('\0'), text.size());
+// NextParam with the end of the text already known, so a walk over all parameters looks for the
+// 0 byte once and not once per parameter.
+std::string NextParamBefore(const std::string& text, size_t end, size_t& pos) {
   if (pos > end) pos = end;
   for (;;) {
     while (pos < end && IsSeparator(text[pos])) ++pos;
@@ -57,20 +59,23 @@ std::string NextParam(const std::string& text, size_t& pos) {
   return param;
 }
 
-int CountParamsIn(const std::string& tail) {
+}  // namespace
+
+std::string NextParam(const std::string& text, size_t& pos) { return NextParamBefore(text, TextEnd(text), pos); }
+
+std::vector<std::string> SplitParams(const std::string& tail) {
+  const size_t end = TextEnd(tail);
+  std::vector<std::string> params;
   size_t pos = 0;
-  int count = 0;
-  while (!NextParam(tail, pos).empty()) ++count;
-  return count;
+  for (std::string param = NextParamBefore(tail, end, pos); !param.empty(); param = NextParamBefore(tail, end, pos))
+    params.push_back(std::move(param));
+  return params;
 }
 
+int CountParamsIn(const std::string& tail) { return static_cast<int>(SplitParams(tail).size()); }
+
 std::string ParamOf(const std::string& tail, int index) {
-  if (index < 1) return {};
-  size_t pos = 0;
-  std::string param;
-  for (int i = 0; i < index; ++i) {
-    param = NextParam(tail, pos);
-    if (param.empty()) break;
-  }
-  return param;
+  const std::vector<std::string> params = SplitParams(tail);
+  return index >= 1 && static_cast<size_t>(index) <= params.size() ? params[static_cast<size_t>(index) - 1]
+                                                                    : std::string();
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 // Longest parameter NextParam collects. Characters beyond it in a quoted run are dropped; in an
 // unquoted run they start the next parameter.
@@ -18,7 +19,11 @@ std::string CommandLineTailOf(const std::string& commandLine);
 // quoted pair between parameters is skipped. Returns an empty text when no parameter is left.
 std::string NextParam(const std::string& text, size_t& pos);
 
-// Number of parameters in a tail: NextParam until it yields an empty parameter.
+// Every parameter of a tail, in order: NextParam until it yields an empty parameter, in one pass
+// over the text (a command line may hold thousands of parameters).
+std::vector<std::string> SplitParams(const std::string& tail);
+
+// Number of parameters in a tail.
 int CountParamsIn(const std::string& tail);
 // The index-th parameter (1-based) of a tail; empty when there is none.
 std::string ParamOf(const std::string& tail, int index);

@@ -2,11 +2,24 @@
 
 #include <windows.h>
 
+#include <vector>
+
 #include "common/cmdline.h"
+
+namespace {
+
+// The process's command line does not change while it runs: its parameters are split once, so
+// that asking for each of thousands of them does not walk the whole text again.
+const std::vector<std::string>& Params() {
+  static const std::vector<std::string> params = SplitParams(CommandLineTail());
+  return params;
+}
+
+}  // namespace
 
 std::string CommandLineTail() { return CommandLineTailOf(GetCommandLineA()); }
 
-int CountParams() { return CountParamsIn(CommandLineTail()); }
+int CountParams() { return static_cast<int>(Params().size()); }
 
 std::string ParamByIndex(int index) {
   if (index == 0) {
@@ -14,5 +27,7 @@ std::string ParamByIndex(int index) {
     const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
     return std::string(path, n < MAX_PATH ? n : MAX_PATH);
   }
-  return ParamOf(CommandLineTail(), index);
+  const std::vector<std::string>& params = Params();
+  return index >= 1 && static_cast<size_t>(index) <= params.size() ? params[static_cast<size_t>(index) - 1]
+                                                                    : std::string();
 }

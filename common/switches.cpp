@@ -1,5 +1,6 @@
 #include "common/switches.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "common/exitcodes.h"
@@ -67,8 +68,11 @@ std::string SwitchHelpText(SwitchOwner owner) {
 }
 
 std::string UnknownSwitchesText(const std::vector<std::string>& unknown, SwitchOwner owner) {
+  // A box with thousands of them would reach below the screen and hide its button.
   std::string list;
-  for (const std::string& param : unknown) list += (list.empty() ? "" : " ") + param;
+  const size_t shown = std::min(unknown.size(), MaxListedUnknownSwitches);
+  for (size_t i = 0; i < shown; ++i) list += (list.empty() ? "" : " ") + unknown[i];
+  if (shown < unknown.size()) list += " … (und " + std::to_string(unknown.size() - shown) + " weitere)";
   return "Unbekannte Angabe auf der Befehlszeile: " + list + "\r\n\r\n" + SwitchHelpText(owner);
 }
 

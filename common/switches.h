@@ -2,6 +2,7 @@
 // user interface shows, restarts, the run's log, and the help. Portable.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -33,7 +34,9 @@ bool StartsWithIgnoringCase(const std::string& text, const char* prefix);
 
 // The help box's text: every switch of the program with a line on what it does.
 std::string SwitchHelpText(SwitchOwner owner);
-// The message for parameters that nothing recognised.
+// The message for parameters that nothing recognised: the first MaxListedUnknownSwitches of them,
+// then how many more there are.
+inline constexpr size_t MaxListedUnknownSwitches = 20;
 std::string UnknownSwitchesText(const std::vector<std::string>& unknown, SwitchOwner owner);
 
 // How much of the user interface this run shows; set once from the command line.

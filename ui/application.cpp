@@ -86,8 +86,11 @@ LRESULT TApplication::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 bool TApplication::ProcessMessage() {
+  // Taken in UTF-16: a typed character reaches a unicode edit as typed, where the code page's
+  // form of the message would already have replaced it; the system converts it for our other
+  // windows.
   MSG message;
-  if (!PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) return false;
+  if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) return false;
   if (message.message == WM_QUIT) {
     terminated_ = true;
     return true;
@@ -95,9 +98,9 @@ bool TApplication::ProcessMessage() {
   // The keyboard interface of dialogs (Tab, Enter, Escape) for forms with controls.
   const HWND root = message.hwnd ? RootWindowOf(message.hwnd) : nullptr;
   TForm* form = TForm::FromHandle(root);
-  if (form && form->DialogKeys() && IsDialogMessageA(root, &message)) return true;
+  if (form && form->DialogKeys() && IsDialogMessageW(root, &message)) return true;
   TranslateMessage(&message);
-  DispatchMessageA(&message);
+  DispatchMessageW(&message);
   return true;
 }
 

@@ -39,24 +39,46 @@ const char* TControl::OwnClass(const char* className, bool erase) {
   return className;
 }
 
+namespace {
+
+std::wstring WideFromCodePage(const std::string& text) {
+  if (text.empty()) return {};
+  const int n = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
+  return wide;
+}
+
+}  // namespace
+
 TControl::TControl(TWinParent& parent, const std::string& name, const char* className, DWORD style, DWORD exStyle,
-                   Bounds bounds, const std::string& caption)
+                   Bounds bounds, const std::string& caption, bool unicode)
     : parent_(parent), name_(name), id_(NextControlId()), font_(parent.Font()) {
-  handle_ = CreateWindowExA(exStyle, className, caption.c_str(), style | WS_CHILD, bounds.left, bounds.top,
-                            bounds.width, bounds.height, parent.Handle(),
-                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_)), GetModuleHandleA(nullptr), nullptr);
+  const HMENU id = reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_));
+  if (unicode)
+    handle_ = CreateWindowExW(exStyle, WideFromCodePage(className).c_str(), WideFromCodePage(caption).c_str(),
+                              style | WS_CHILD, bounds.left, bounds.top, bounds.width, bounds.height, parent.Handle(),
+                              id, GetModuleHandleA(nullptr), nullptr);
+  else
+    handle_ = CreateWindowExA(exStyle, className, caption.c_str(), style | WS_CHILD, bounds.left, bounds.top,
+                              bounds.width, bounds.height, parent.Handle(), id, GetModuleHandleA(nullptr), nullptr);
   if (!handle_) throw Exception("Error creating window");
   nameAtom_ = SetWindowName(handle_, name_);
   SetPropA(handle_, ObjectProperty, this);
-  classProc_ = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrA(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TControl::SubclassProc)));
+  // Subclassed through the procedure of the window's own kind, so its messages keep their texts.
+  const LONG_PTR subclass = reinterpret_cast<LONG_PTR>(&TControl::SubclassProc);
+  classProc_ = reinterpret_cast<WNDPROC>(unicode ? SetWindowLongPtrW(handle_, GWLP_WNDPROC, subclass)
+                                                 : SetWindowLongPtrA(handle_, GWLP_WNDPROC, subclass));
   SendMessageA(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Handle()), FALSE);
 }
 
 TControl::~TControl() {
   if (handle_) {
     RemovePropA(handle_, ObjectProperty);
-    SetWindowLongPtrA(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(classProc_));
+    if (IsWindowUnicode(handle_))
+      SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(classProc_));
+    else
+      SetWindowLongPtrA(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(classProc_));
     ClearWindowName(handle_, nameAtom_);
     DestroyWindow(handle_);
   }
@@ -70,6 +92,12 @@ TControl* TControl::FromHandle(HWND window) {
 std::string TControl::Caption() const {
   std::string text(static_cast<size_t>(GetWindowTextLengthA(handle_)) + 1, '\0');
   text.resize(static_cast<size_t>(GetWindowTextA(handle_, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+std::wstring TControl::WideCaption() const {
+  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(handle_)) + 1, L'\0');
+  text.resize(static_cast<size_t>(GetWindowTextW(handle_, text.data(), static_cast<int>(text.size()))));
   return text;
 }
 
@@ -144,6 +172,7 @@ HBRUSH TControl::BackgroundBrush(HDC dc) {
 bool TControl::Notify(UINT, WPARAM, LPARAM, LRESULT&) { return false; }
 
 LRESULT TControl::DefaultHandler(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (IsWindowUnicode(handle_)) return CallWindowProcW(classProc_, handle_, message, wParam, lParam);
   return CallWindowProcA(classProc_, handle_, message, wParam, lParam);
 }
 
@@ -155,7 +184,9 @@ LRESULT TControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 LRESULT CALLBACK TControl::SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   TControl* control = FromHandle(window);
-  if (!control) return DefWindowProcA(window, message, wParam, lParam);
+  if (!control)
+    return IsWindowUnicode(window) ? DefWindowProcW(window, message, wParam, lParam)
+                                   : DefWindowProcA(window, message, wParam, lParam);
   try {
     return control->WndProc(message, wParam, lParam);
   } catch (...) {

@@ -48,6 +48,8 @@ public:
 
   std::string Caption() const;
   void SetCaption(const std::string& caption);
+  // The text as the window keeps it: for a unicode window with every character as typed.
+  std::wstring WideCaption() const;
   bool Visible() const;
   void SetVisible(bool visible);
   void Show() { SetVisible(true); }
@@ -77,8 +79,11 @@ public:
 
 protected:
   // Creates the window at once; className is a system class or one registered by RegisterClass.
+  // A unicode window keeps its text in UTF-16, so that characters the code page cannot hold are
+  // neither replaced nor lost while the user types them; its text in the code page is still what
+  // Caption gives and SetCaption takes.
   TControl(TWinParent& parent, const std::string& name, const char* className, DWORD style, DWORD exStyle,
-           Bounds bounds, const std::string& caption = "");
+           Bounds bounds, const std::string& caption = "", bool unicode = false);
 
   // One message of the control's window; the base passes it to the class's own procedure.
   virtual LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam);

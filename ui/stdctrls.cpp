@@ -55,15 +55,19 @@ TLabel::TLabel(TWinParent& parent, const std::string& name, Bounds bounds, bool 
 
 // ---- TEdit, TMemo
 
+// An edit the user types into keeps what is typed as typed (a unicode window); the read-only memo
+// shows only texts of the code page.
 TEdit::TEdit(TWinParent& parent, const std::string& name, Bounds bounds)
-    : TEdit(parent, name, bounds, ES_AUTOHSCROLL) {}
+    : TEdit(parent, name, bounds, ES_AUTOHSCROLL, true) {}
 
-TEdit::TEdit(TWinParent& parent, const std::string& name, Bounds bounds, DWORD style)
-    : TControl(parent, name, "Edit", WS_VISIBLE | WS_TABSTOP | style, WS_EX_CLIENTEDGE, bounds) {
+TEdit::TEdit(TWinParent& parent, const std::string& name, Bounds bounds, DWORD style, bool unicode)
+    : TControl(parent, name, "Edit", WS_VISIBLE | WS_TABSTOP | style, WS_EX_CLIENTEDGE, bounds, "", unicode) {
   SetColor(clWindow);
 }
 
 void TEdit::SetMaxLength(int length) { SendMessageA(Handle(), EM_LIMITTEXT, static_cast<WPARAM>(length), 0); }
+
+void TEdit::SelectAll() { SendMessageA(Handle(), EM_SETSEL, 0, -1); }
 
 bool TEdit::Notify(UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
   if (message == WM_COMMAND && HIWORD(wParam) == EN_CHANGE) {
@@ -79,7 +83,7 @@ bool TEdit::Notify(UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
 }
 
 TMemo::TMemo(TWinParent& parent, const std::string& name, Bounds bounds)
-    : TEdit(parent, name, bounds, ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL) {}
+    : TEdit(parent, name, bounds, ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL, false) {}
 
 LRESULT TMemo::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_GETDLGCODE) {

@@ -27,14 +27,19 @@ private:
 class TEdit : public TControl {
 public:
   TEdit(TWinParent& parent, const std::string& name, Bounds bounds);
+  // The text in the code page; characters it cannot hold come out replaced, so a check that must
+  // not judge a changed text looks at WideText first.
   std::string Text() const { return Caption(); }
+  std::wstring WideText() const { return WideCaption(); }
   void SetText(const std::string& text) { SetCaption(text); }
   void SetMaxLength(int length);
+  // Selects the whole text, so that typing replaces it.
+  void SelectAll();
   std::function<void()> OnChange;
   bool Notify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
 protected:
-  TEdit(TWinParent& parent, const std::string& name, Bounds bounds, DWORD style);
+  TEdit(TWinParent& parent, const std::string& name, Bounds bounds, DWORD style, bool unicode);
 };
 
 // A read-only multi-line text with a vertical scroll bar; Enter and Escape go to the form's

@@ -3,6 +3,55 @@
 #include <string>
 
 #include "common/errors.h"
+#include "wizard/pathnames.h"
+#include "wizard/wizardtext.h"
+
+namespace {
+
+// A drive letter, a colon and nothing but backslashes: the root of a drive.
+bool IsDriveRoot(const std::string& s) {
+  const bool letter = !s.empty() && ((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= 'a' && s[0] <= 'z'));
+  return letter && s.size() >= 3 && s[1] == ':' && s.find_first_not_of('\\', 2) == std::string::npos;
+}
+
+// The message for a refused name of a directory ("Verzeichnis") or group ("Programmgruppe") path.
+std::string NameProblemText(const NameProblem& problem, const char* what) {
+  switch (problem.fault) {
+    case NameFault::nfDotName:
+      return Format("Der %sname darf die Namen \".\" und \"..\" nicht enthalten.", what);
+    case NameFault::nfTrailingDotOrBlank:
+      return Format("Ein Name im %snamen darf nicht mit einem Punkt oder einem Leerzeichen enden: \r\n\r\n\"%s\"",
+                    what, problem.name.c_str());
+    case NameFault::nfDeviceName:
+      return Format("Der %sname darf keinen Gerätenamen wie CON, PRN, AUX, NUL, COM1 bis COM9 oder LPT1 bis LPT9 "
+                    "enthalten: \r\n\r\n\"%s\"",
+                    what, problem.name.c_str());
+    case NameFault::nfNone:
+      break;
+  }
+  return {};
+}
+
+// Shows the message for the first refused name of path; false when there was one.
+bool NamesAccepted(const std::string& path, const char* what, CheckHost& host) {
+  const NameProblem problem = FindNameProblem(path);
+  if (problem.fault == NameFault::nfNone) return true;
+  host.ErrorBox(NameProblemText(problem, what));
+  return false;
+}
+
+}  // namespace
+
+std::string TooLongText(bool group) {
+  return group ? Format("Der Programmgruppenname darf höchstens %d Zeichen lang sein.", GroupEditMaxLength)
+               : Format("Der Verzeichnisname darf höchstens %d Zeichen lang sein.", DirEditMaxLength);
+}
+
+std::string UnusableCharText(bool group, uint32_t codePoint, size_t position) {
+  return Format("Das Zeichen U+%04X an Stelle %d des %s kann Setup nicht verwenden. Bitte ersetzen Sie es.",
+                static_cast<unsigned>(codePoint), static_cast<int>(position),
+                group ? "Programmgruppennamens" : "Verzeichnisnamens");
+}
 
 const std::string& ForbiddenDirChars(bool shellIsNew) {
   static const std::string newer = "/:*?\"<>|";
@@ -31,6 +80,18 @@ bool CheckDirectoryText(std::string& dirText, bool shellIsNew, uint32_t bytesNee
   std::string s = TrimBlanksAndControls(dirText);
   dirText = s;
 
+  if (s.size() > static_cast<size_t>(DirEditMaxLength)) {
+    host.ErrorBox(TooLongText(false));
+    return false;
+  }
+
+  if (IsDriveRoot(s)) {
+    host.ErrorBox(
+        "Setup kann nicht direkt in das Stammverzeichnis eines Laufwerks installieren. Bitte geben Sie ein "
+        "Verzeichnis an; zum Beispiel:\r\nC:\\MEINPROG");
+    return false;
+  }
+
   if (s.find("\\\\") != std::string::npos) {
     host.ErrorBox(
         "Setup kann nicht in einen UNC-Pfadnamen installieren. Wenn Sie auf ein Netzwerklaufwerk "
@@ -51,6 +112,7 @@ bool CheckDirectoryText(std::string& dirText, bool shellIsNew, uint32_t bytesNee
                          SpacedCharList(forbidden).c_str()));
     return false;
   }
+  if (!NamesAccepted(s.substr(3), "Verzeichnis", host)) return false;
 
   // Upper-casing touches only a to z, as the run-time's UpCase does.
   char drive = s[0];
@@ -100,11 +162,16 @@ bool CheckGroupText(std::string& groupText, bool noIconsTicked, bool shellIsNew,
     return false;
   }
 
+  if (g.size() > static_cast<size_t>(GroupEditMaxLength)) {
+    host.ErrorBox(TooLongText(true));
+    return false;
+  }
+
   const std::string& forbidden = ForbiddenGroupChars(shellIsNew);
   if (g.find_first_of(forbidden) != std::string::npos) {
     host.ErrorBox(Format("Der Programmgruppenname darf keines der folgenden Zeichen enthalten: \r\n\r\n%s",
                          SpacedCharList(forbidden).c_str()));
     return false;
   }
-  return true;
+  return NamesAccepted(g, "Programmgruppen", host);
 }

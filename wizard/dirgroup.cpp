@@ -85,6 +85,34 @@ private:
   const std::string& text_;
 };
 
+// Shows which character of the edit's text the code page cannot hold, if any; false then. The
+// check must not judge the replaced text the code page would give instead (an "O" for an Omega,
+// a "?" for a Chinese character), and the edit keeps what the user typed.
+bool CodePageHoldsEdit(TEdit& edit, bool group, CheckHost& host) {
+  const std::wstring text = edit.WideText();
+  size_t position = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    ++position;
+    uint32_t codePoint = text[i];
+    size_t units = 1;
+    if (codePoint >= 0xD800 && codePoint < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] < 0xE000) {
+      codePoint = 0x10000 + ((codePoint - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      units = 2;
+    }
+    char converted[8];
+    BOOL usedDefault = FALSE;
+    const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data() + i, static_cast<int>(units),
+                                      converted, sizeof converted, nullptr, &usedDefault);
+    if (n <= 0 || usedDefault) {
+      host.ErrorBox(UnusableCharText(group, codePoint, position));
+      return false;
+    }
+    i += units - 1;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool DriveFreeBytes(char driveLetter, uint64_t& freeBytes) {
@@ -217,6 +245,8 @@ void TWizardForm::LoadGroupList() {
 }
 
 bool TWizardForm::CheckDirectory() {
+  TSystemCheckHost plainHost;
+  if (!CodePageHoldsEdit(DirEdit, false, plainHost)) return false;
   std::string text = DirEdit.Text();
   TEditCheckHost host(DirEdit, text);
   const DataHeader& header = Loaded().Header;
@@ -226,9 +256,12 @@ bool TWizardForm::CheckDirectory() {
 }
 
 bool TWizardForm::CheckGroup() {
+  const bool noIcons = NoIconsCheck.Checked() || Switches.NoIcons;
+  TSystemCheckHost plainHost;
+  if (!noIcons && !CodePageHoldsEdit(GroupEdit, true, plainHost)) return false;
   std::string text = GroupEdit.Text();
   TEditCheckHost host(GroupEdit, text);
-  const bool ok = CheckGroupText(text, NoIconsCheck.Checked() || Switches.NoIcons, ShellIsNew, host);
+  const bool ok = CheckGroupText(text, noIcons, ShellIsNew, host);
   host.ShowText();
   return ok;
 }

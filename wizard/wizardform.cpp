@@ -160,6 +160,8 @@ void TWizardForm::RefreshPage() {
     case wfNoRadio: focus = &NoRadio; break;
   }
   SetActiveControl(focus);
+  // Arriving on the page, typing replaces the proposed directory or group, as after Tab.
+  if (focus == &DirEdit || focus == &GroupEdit) static_cast<TEdit*>(focus)->SelectAll();
 }
 
 void TWizardForm::NextButtonClick() {

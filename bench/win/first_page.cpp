@@ -1,11 +1,13 @@
 // Starts a program and measures how long after the start its first window is on the screen:
 // setup.exe's wizard (the window named WizardForm, on its welcome page) or any window of the
 // bare reference program. Polls every millisecond. Then ends the program: the bare one by
-// closing its window, setup.exe at once.
-// Usage: first_page <program> <working folder> setup|bare; prints the seconds.
+// closing its window, setup.exe at once. With a count after the mode, the program gets that many
+// parameters "a", and any window of setup.exe counts (the box that lists unknown parameters).
+// Usage: first_page <program> <working folder> setup|bare [parameters]; prints the seconds.
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -24,18 +26,21 @@ double Seconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4 || (std::strcmp(argv[3], "setup") != 0 && std::strcmp(argv[3], "bare") != 0)) {
-    std::fprintf(stderr, "usage: first_page <program> <working folder> setup|bare\n");
+  if (argc < 4 || argc > 5 || (std::strcmp(argv[3], "setup") != 0 && std::strcmp(argv[3], "bare") != 0)) {
+    std::fprintf(stderr, "usage: first_page <program> <working folder> setup|bare [parameters]\n");
     return 2;
   }
   const bool setup = std::strcmp(argv[3], "setup") == 0;
+  const bool anyWindow = !setup || argc == 5;
+  std::string args;
+  for (int i = argc == 5 ? std::atoi(argv[4]) : 0; i > 0; --i) args += args.empty() ? "a" : " a";
   LARGE_INTEGER start, now;
   QueryPerformanceCounter(&start);
   e2e::ChildProcess process;
-  if (!process.Start(argv[1], "", argv[2])) return 3;
+  if (!process.Start(argv[1], args, argv[2])) return 3;
   HWND window = nullptr;
   for (;;) {
-    if (setup) {
+    if (!anyWindow) {
       window = e2e::FindNamedWindow(process.Id(), "WizardForm");
       if (window && !IsWindowVisible(window)) window = nullptr;
     } else {
@@ -50,7 +55,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "first_page: %s showed no window\n", argv[1]);
     return 4;
   }
-  if (setup && e2e::ControlText(window) != "Willkommen") {
+  if (!anyWindow && e2e::ControlText(window) != "Willkommen") {
     std::fprintf(stderr, "first_page: the wizard opened on \"%s\"\n", e2e::ControlText(window).c_str());
     return 5;
   }

@@ -333,3 +333,21 @@ INSTANTIATE_TEST_SUITE_P(Starts, SetupStartValid, testing::ValuesIn(ValidStartCa
                          });
 
 }  // namespace
+
+// Ten thousand parameters (as many as fit into the system's command line) are read at once: the
+// box that refuses them as unknown appears in the time the tests give any box.
+TEST(SetupStartManyParams, TenThousandAreListedWithoutDelay) {
+  SetupRun run("manyparams", "");
+  run.PutFile("SETUP.0", Valid());
+  std::string args;
+  for (int i = 0; i < 10000; ++i) args += "a ";
+  ASSERT_TRUE(run.Start(args));
+  e2e::MessageBoxContent content;
+  ReadOnlyBoxAndEnd(run, "manyparams", content, 87);
+  if (HasFatalFailure()) return;
+  // The box lists the first twenty, so that it still fits on the screen, and counts the rest.
+  std::string listed;
+  for (int i = 0; i < 20; ++i) listed += i ? " a" : "a";
+  EXPECT_EQ(0u, content.Text.find("Unbekannte Angabe auf der Befehlszeile: " + listed + " … (und 9980 weitere)\r\n"))
+      << content.Text.substr(0, 200);
+}

@@ -26,6 +26,9 @@ constexpr char UncPath[] =
     "müssen Sie dem Netzwerkpfad einen Laufwerksbuchstaben zuordnen.";
 constexpr char FullPath[] =
     "Sie müssen einen vollen Pfadnamen inkl. Laufwerksbuchstaben eingeben; zum Beispiel:\r\nC:\\MEINPROG";
+constexpr char DriveRoot[] =
+    "Setup kann nicht direkt in das Stammverzeichnis eines Laufwerks installieren. Bitte geben Sie ein Verzeichnis "
+    "an; zum Beispiel:\r\nC:\\MEINPROG";
 constexpr char NoDrive[] = "Das ausgewählte Laufwerk existiert nicht. Bitte wählen Sie ein anderes aus.";
 constexpr char DirCharsNewShell[] =
     "Der Verzeichnisname darf keines der folgenden Zeichen enthalten: \r\n\r\n/ : * ? \" < > |";
@@ -167,7 +170,7 @@ TEST_P(WizardDirectoryChecks, RefuseWhatCannotBeAnInstallationDirectory) {
   const Refused refused[] = {
       {"\\\\server\\share\\Prog", UncPath, "\\\\server\\share\\Prog"},
       {"C:\\Prog\\\\Teil", UncPath, "C:\\Prog\\\\Teil"},
-      {"C:\\", FullPath, "C:\\"},
+      {"C:\\", DriveRoot, "C:\\"},
       {"  C:  ", FullPath, "C:"},
       {"C;\\Prog", FullPath, "C;\\Prog"},
       {"C:\\Prog?", forbidden, "C:\\Prog?"},

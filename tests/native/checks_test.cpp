@@ -63,6 +63,10 @@ const char NewerGroupCharsMessage[] =
 const char OlderGroupCharsMessage[] =
     "Der Programmgruppenname darf keines der folgenden Zeichen enthalten: \r\n\r\n\\ / : * ? \" < > | ,";
 
+const char RootMessage[] =
+    "Setup kann nicht direkt in das Stammverzeichnis eines Laufwerks installieren. Bitte geben Sie ein "
+    "Verzeichnis an; zum Beispiel:\r\nC:\\MEINPROG";
+
 constexpr uint64_t Plenty = 10ull << 30;
 
 TEST(SpacedCharList, JoinsWithSingleBlanksLeavingBlanksOut) {
@@ -114,12 +118,88 @@ TEST(CheckDirectory, TwoBackslashesAnywhereAreUnc) {
 }
 
 TEST(CheckDirectory, NeedsDriveColonBackslashAndOneMoreCharacter) {
-  for (const char* text : {"C:\\", "C:", "", "C:APP", "CC\\APP", "C:/APP", "APP", "\\APP\\X"}) {
+  for (const char* text : {"C:", "", "C:APP", "CC\\APP", "C:/APP", "APP", "\\APP\\X"}) {
     RecordingHost host;
     host.drives['C'] = Plenty;
     std::string dir = text;
     EXPECT_FALSE(CheckDirectoryText(dir, true, 0, false, host)) << text;
     EXPECT_EQ(host.errors, std::vector<std::string>{FullPathMessage}) << text;
+  }
+}
+
+TEST(CheckDirectory, DriveRootGetsTheRootMessage) {
+  for (const char* text : {"C:\\", "c:\\", " C:\\\\\\\\ ", "d:\\\\"}) {
+    RecordingHost host;
+    host.drives['C'] = Plenty;
+    std::string dir = text;
+    EXPECT_FALSE(CheckDirectoryText(dir, true, 0, false, host)) << text;
+    EXPECT_EQ(host.errors, std::vector<std::string>{RootMessage}) << text;
+  }
+}
+
+TEST(CheckDirectory, LengthLimitOfTheEdit) {
+  const std::string longest = "C:\\" + std::string(252, 'a');
+  RecordingHost host;
+  host.drives['C'] = Plenty;
+  std::string dir = "  " + longest + "  ";  // the blanks around do not count
+  EXPECT_TRUE(CheckDirectoryText(dir, true, 0, false, host));
+  EXPECT_TRUE(host.Silent());
+
+  for (const std::string& text : {longest + "b", "C:\\" + std::string(4088, 'a')}) {
+    RecordingHost refused;
+    refused.drives['C'] = Plenty;
+    dir = text;
+    EXPECT_FALSE(CheckDirectoryText(dir, true, 0, false, refused));
+    EXPECT_EQ(refused.errors, std::vector<std::string>{"Der Verzeichnisname darf höchstens 255 Zeichen lang sein."});
+    EXPECT_EQ(dir, text);  // nothing cut behind the user's back
+    EXPECT_TRUE(refused.driveQueries.empty());
+  }
+}
+
+TEST(CheckDirectory, PathTricksAreRefusedNamingTheName) {
+  const std::string dots = "Der Verzeichnisname darf die Namen \".\" und \"..\" nicht enthalten.";
+  const auto trailing = [](const char* name) {
+    return std::string("Ein Name im Verzeichnisnamen darf nicht mit einem Punkt oder einem Leerzeichen enden: "
+                       "\r\n\r\n\"") + name + "\"";
+  };
+  const auto device = [](const char* name) {
+    return std::string("Der Verzeichnisname darf keinen Gerätenamen wie CON, PRN, AUX, NUL, COM1 bis COM9 oder LPT1 "
+                       "bis LPT9 enthalten: \r\n\r\n\"") + name + "\"";
+  };
+  struct Case {
+    const char* dir;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"C:\\.", dots},
+      {"C:\\..", dots},
+      {"C:\\a\\..\\b", dots},
+      {"C:\\a\\.\\", dots},
+      {"C:\\Programme\\Test.", trailing("Test.")},
+      {"C:\\Programme \\Test", trailing("Programme ")},
+      {"C:\\a\\...", trailing("...")},
+      {"C:\\con", device("con")},
+      {"C:\\nul\\x", device("nul")},
+      {"C:\\lpt1.txt", device("lpt1.txt")},
+      {"C:\\Daten\\COM9", device("COM9")},
+      {"C:\\Aux .log", device("Aux .log")},
+  };
+  for (const Case& c : cases) {
+    RecordingHost host;
+    host.drives['C'] = Plenty;
+    std::string dir = c.dir;
+    EXPECT_FALSE(CheckDirectoryText(dir, true, 0, false, host)) << c.dir;
+    EXPECT_EQ(host.errors, std::vector<std::string>{c.message}) << c.dir;
+    EXPECT_TRUE(host.driveQueries.empty()) << c.dir;
+  }
+  // Names that only resemble them are fine.
+  for (const char* text : {"C:\\.config", "C:\\a.b\\c", "C:\\console", "C:\\COM10", "C:\\LPT0", "C:\\nul2\\x",
+                           "C:\\Programme\\Test\\", "C:\\a b"}) {
+    RecordingHost host;
+    host.drives['C'] = Plenty;
+    std::string dir = text;
+    EXPECT_TRUE(CheckDirectoryText(dir, true, 0, false, host)) << text;
+    EXPECT_TRUE(host.Silent()) << text;
   }
 }
 
@@ -320,6 +400,52 @@ TEST(CheckGroup, ForbiddenCharactersAnywhere) {
   RecordingHost host;
   std::string group = "Demo (Version 2) [alt]";
   EXPECT_TRUE(CheckGroupText(group, false, false, host));  // brackets are fine in groups
+}
+
+TEST(CheckGroup, LengthLimitOfTheEdit) {
+  RecordingHost host;
+  std::string group = std::string(63, 'g');
+  EXPECT_TRUE(CheckGroupText(group, false, true, host));
+  EXPECT_TRUE(host.Silent());
+  for (const std::string& text : {std::string(64, 'g'), std::string(2000, 'g')}) {
+    RecordingHost refused;
+    group = text;
+    EXPECT_FALSE(CheckGroupText(group, false, true, refused));
+    EXPECT_EQ(refused.errors, std::vector<std::string>{"Der Programmgruppenname darf höchstens 63 Zeichen lang sein."});
+    EXPECT_EQ(group, text);
+  }
+}
+
+TEST(CheckGroup, PathTricksAreRefused) {
+  const std::string dots = "Der Programmgruppenname darf die Namen \".\" und \"..\" nicht enthalten.";
+  struct Case {
+    const char* group;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"..\\..\\..\\Windows", dots},
+      {".", dots},
+      {"..", dots},
+      {"Tools\\.\\x", dots},
+      {"Hello.", "Ein Name im Programmgruppennamen darf nicht mit einem Punkt oder einem Leerzeichen enden: \r\n\r\n\"Hello.\""},
+      {"Tools \\x", "Ein Name im Programmgruppennamen darf nicht mit einem Punkt oder einem Leerzeichen enden: \r\n\r\n\"Tools \""},
+      {"Tools\\PRN", "Der Programmgruppenname darf keinen Gerätenamen wie CON, PRN, AUX, NUL, COM1 bis COM9 oder LPT1 bis "
+                      "LPT9 enthalten: \r\n\r\n\"PRN\""},
+  };
+  for (const Case& c : cases) {
+    RecordingHost host;
+    std::string group = c.group;
+    EXPECT_FALSE(CheckGroupText(group, false, true, host)) << c.group;
+    EXPECT_EQ(host.errors, std::vector<std::string>{c.message}) << c.group;
+  }
+}
+
+TEST(UnusableCharText, NamesCodePointAndPosition) {
+  EXPECT_EQ(UnusableCharText(false, 0x3A9, 4),
+            "Das Zeichen U+03A9 an Stelle 4 des Verzeichnisnamens kann Setup nicht verwenden. Bitte ersetzen Sie es.");
+  EXPECT_EQ(UnusableCharText(true, 0x1F600, 1),
+            "Das Zeichen U+1F600 an Stelle 1 des Programmgruppennamens kann Setup nicht verwenden. Bitte ersetzen Sie "
+            "es.");
 }
 
 }  // namespace

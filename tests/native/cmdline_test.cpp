@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,43 @@ TEST(CommandLine, ParamsSplitAndJoinQuotedRuns) {
       {"\xE4\xF6\xFC \xDF", {"\xE4\xF6\xFC", "\xDF"}},  // code page bytes above 127 are ordinary
   };
   for (const Case& c : cases) EXPECT_EQ(AllParams(c.tail), c.params) << c.tail;
+}
+
+// SplitParams walks the text once; it must give exactly what taking one parameter after another
+// with NextParam gives, on hand-picked tricky tails and on seeded random ones made of the
+// characters that matter (quotes, separators, a 0 byte, code page bytes).
+TEST(CommandLine, SplitGivesWhatNextParamGives) {
+  std::vector<std::string> tails = {
+      "\"\" \"\"\"\"", "\"", "\"\"\"", "a\"\"\"b c", "\"a\"\"b\" c", " \x01\x1F\x20x\x7F\xFF",
+      std::string("a\0b c", 5), std::string(MaxParamLength * 2 + 3, 'z') + " y",
+      "\"" + std::string(MaxParamLength + 5, 'q') + "\" r",
+  };
+  const char alphabet[] = {'a', '"', ' ', '\t', '\0', '\x01', '\xE9', '/', '=', '\\'};
+  uint32_t seed = 12345;
+  for (int i = 0; i < 2000; ++i) {
+    std::string tail;
+    for (int n = static_cast<int>(seed % 40); n > 0; --n) {
+      seed = seed * 1103515245u + 12345u;
+      tail += alphabet[(seed >> 16) % sizeof alphabet];
+    }
+    seed = seed * 1103515245u + 12345u;
+    tails.push_back(tail);
+  }
+  for (const std::string& tail : tails) {
+    const std::vector<std::string> split = SplitParams(tail);
+    ASSERT_EQ(split, AllParams(tail)) << tail;
+    EXPECT_EQ(CountParamsIn(tail), static_cast<int>(split.size()));
+    for (size_t k = 0; k < split.size(); ++k) EXPECT_EQ(ParamOf(tail, static_cast<int>(k + 1)), split[k]);
+  }
+}
+
+TEST(CommandLine, TenThousandParametersAreAllFound) {
+  std::string tail;
+  for (int i = 1; i <= 10000; ++i) tail += (i % 2 ? "/NORESTART " : "\"/DIR=C:\\x " + std::to_string(i) + "\" ");
+  const std::vector<std::string> params = SplitParams(tail);
+  ASSERT_EQ(params.size(), 10000u);
+  EXPECT_EQ(params[0], "/NORESTART");
+  EXPECT_EQ(params[9999], "/DIR=C:\\x 10000");
 }
 
 TEST(CommandLine, CountAndIndex) {

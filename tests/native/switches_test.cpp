@@ -63,6 +63,19 @@ TEST(RunSwitchesOfTheUninstaller, NoIconsNoForcedRestart) {
             "Unbekannte Angabe auf der Befehlszeile: /X y\r\n\r\n");
 }
 
+TEST(RunSwitches, UnknownListStopsAfterTwentyAndCountsTheRest) {
+  std::vector<std::string> unknown;
+  for (int i = 1; i <= 10000; ++i) unknown.push_back("p" + std::to_string(i));
+  std::string listed;
+  for (int i = 1; i <= 20; ++i) listed += (i > 1 ? " p" : "p") + std::to_string(i);
+  const std::string text = UnknownSwitchesText(unknown, SwitchOwner::Setup);
+  EXPECT_EQ(text.substr(0, text.find('\r')),
+            "Unbekannte Angabe auf der Befehlszeile: " + listed + " … (und 9980 weitere)");
+  unknown.resize(20);
+  const std::string exact = UnknownSwitchesText(unknown, SwitchOwner::Setup);
+  EXPECT_EQ(exact.substr(0, exact.find('\r')), "Unbekannte Angabe auf der Befehlszeile: " + listed);
+}
+
 // Without a window: OK, Abort (the rollback), and otherwise No or Cancel.
 TEST(SafeAnswers, ForEachButtonSet) {
   const std::pair<unsigned, int> cases[] = {{0x0, 1},  {0x1, 2},  {0x2, 3},  {0x3, 2},
