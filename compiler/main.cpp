@@ -270,7 +270,7 @@ int main(int argc, char** argv) {
     throw UsageError(command.empty() ? "no command given" : "unknown command: " + command);
   } catch (const UsageError& error) {
     // The command's synopsis, not its whole help, so that the message stays in sight.
-    const std::string synopsis(usage, std::strstr(usage, "\n\n") + 1);
+    const std::string synopsis(usage, static_cast<size_t>(std::strstr(usage, "\n\n") + 1 - usage));
     std::fprintf(stderr, "ombrel: %s\n%s'ombrel %s--help' says more.\n", error.what(), synopsis.c_str(),
                  usage == MainHelp ? "" : (command + " ").c_str());
     return 2;
