@@ -26,6 +26,9 @@ extern "C" void NoteSignal(int signal) {
 void CatchInterruptions() {
   std::signal(SIGINT, NoteSignal);
   std::signal(SIGTERM, NoteSignal);
+#if defined(SIGBREAK)
+  std::signal(SIGBREAK, NoteSignal);  // Ctrl-Break in a Windows console
+#endif
 }
 
 int InterruptionSignal() { return received.load(); }

@@ -5,7 +5,7 @@
 
 #include <string>
 
-// Installs the handlers for SIGINT and SIGTERM.
+// Installs the handlers for SIGINT and SIGTERM (and SIGBREAK where there is one).
 void CatchInterruptions();
 
 // The signal received since CatchInterruptions; 0: none.
