@@ -345,10 +345,12 @@ private:
     if (destPath && destDir) t.FailHere("give either dest_path or dest_dir, not both");
     const bool uninstaller = (r.FileFlags & ffIsUninstaller) != 0;
 
-    // A folder stands for every file below it, as "folder/**" does.
-    std::error_code folderError;
-    const bool folder = !HasWildcards(source) && fs::is_directory(baseDir_ / source, folderError);
-    const bool pattern = folder || HasWildcards(source);
+    // A folder stands for every file below it, as "folder/**" does. A file that exists under the
+    // very name is that file, even when its name holds a wildcard character ("v[1].txt").
+    std::error_code statError;
+    const bool named = fs::is_regular_file(baseDir_ / source, statError);
+    const bool folder = !HasWildcards(source) && fs::is_directory(baseDir_ / source, statError);
+    const bool pattern = folder || (HasWildcards(source) && !named);
     const std::vector<std::string> excludes = Excludes(t, pattern);
     std::vector<SourceMatch> matches;
     if (pattern) {

@@ -51,6 +51,15 @@ TEST(PackagedSources, AFolderStandsForEveryFileBelowItAndExcludesLeaveFilesOut) 
   EXPECT_EQ(DestPaths(m), (std::vector<std::string>{"{app}\\lib\\x.dll", "{app}\\run.exe"}));
   for (const auto& f : m.Files) EXPECT_TRUE(f.FromPattern);
 
+  // A file whose very name holds a class is that file, not a pattern.
+  scratch.Write("v[1].txt", "literal");
+  scratch.Write("v1.txt", "matched by the class");
+  const Manifest literal = scratch.Parse(Head + "[[files]]\nsource = \"v[1].txt\"\ndest_path = \"{app}\\\\v.txt\"\n");
+  ASSERT_EQ(literal.Files.size(), 1u);
+  EXPECT_EQ(literal.Files[0].Source.filename(), "v[1].txt");
+  EXPECT_EQ(DestPaths(scratch.Parse(Head + "[[files]]\nsource = \"v[0-9].txt\"\ndest_dir = \"{app}\"\n")),
+            (std::vector<std::string>{"{app}\\v1.txt"}));
+
   const std::string file = "[[files]]\nsource = \"app/run.exe\"\ndest_dir = \"{app}\"\n";
   struct Case {
     std::string toml, message;
