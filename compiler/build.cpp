@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <unistd.h>
 #include <zlib.h>
@@ -14,6 +15,7 @@
 #include "compiler/companion.h"
 #include "compiler/cp1252.h"
 #include "compiler/file_time.h"
+#include "compiler/interruption.h"
 #include "compiler/onefile.h"
 #include "compiler/pe_version.h"
 #include "compiler/spool.h"
@@ -30,11 +32,32 @@ namespace {
 constexpr size_t SpoolMemoryLimit = 8 << 20;
 constexpr size_t ReadChunk = 1 << 20;
 
+constexpr std::string_view WorkDirPrefix = ".ombrel-build-";
+
+// Working folders that builds killed outright (SIGKILL, a power cut) left behind: each carries
+// the id of its process, and one whose process no longer runs would ship with the folder.
+void RemoveStaleWorkDirs(const fs::path& outputDir) {
+  std::error_code error;
+  for (fs::directory_iterator it(outputDir, error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (!name.starts_with(WorkDirPrefix)) continue;
+    const std::string id = name.substr(WorkDirPrefix.size());
+    if (id.empty() || id.size() > 9 || id.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::error_code ignored;
+    if (!ProcessRunning(std::stol(id))) fs::remove_all(it->path(), ignored);
+  }
+}
+
+void ThrowIfInterrupted() {
+  if (const int signal = InterruptionSignal()) throw BuildInterrupted(signal);
+}
+
 // The build's working directory inside the output directory, removed with everything left in it.
 class WorkDir {
 public:
   explicit WorkDir(const fs::path& outputDir)
-      : path_(outputDir / (".ombrel-build-" + std::to_string(::getpid()))) {
+      : path_(outputDir / (std::string(WorkDirPrefix) + std::to_string(::getpid()))) {
+    RemoveStaleWorkDirs(outputDir);
     std::error_code error;
     fs::remove_all(path_, error);
     if (!fs::create_directories(path_, error)) throw BuildError("cannot create " + path_.string() + ": " + error.message());
@@ -49,6 +72,21 @@ private:
   fs::path path_;
 };
 
+// What a source looked like before it was read; compared with after, it tells a source that was
+// written meanwhile (a file time of coarse resolution can hide a rewrite of the same size).
+struct SourceState {
+  uintmax_t Size = 0;
+  fs::file_time_type Time;
+  bool operator==(const SourceState&) const = default;
+};
+
+SourceState StateOf(const fs::path& source, const std::string& where) {
+  std::error_code sizeError, timeError;
+  SourceState state{fs::file_size(source, sizeError), fs::last_write_time(source, timeError)};
+  if (sizeError || timeError) throw BuildError(where + ": cannot read the source's size and time");
+  return state;
+}
+
 struct Job {
   std::unique_ptr<Spool> Packed;
   FileRecord Record;
@@ -61,20 +99,19 @@ struct Job {
 class Compressor {
 public:
   Compressor(const std::vector<ManifestFile>& files, int level, const fs::path& workDir, unsigned threads,
-             std::optional<uint64_t> epoch)
-      : files_(files), level_(level), workDir_(workDir), epoch_(epoch), jobs_(files.size()),
-        window_(std::max(2u, threads * 2)) {
-    for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { Work(); });
+             std::optional<uint64_t> epoch, std::function<void(const fs::path&)> sourceRead)
+      : files_(files), level_(level), workDir_(workDir), epoch_(epoch), sourceRead_(std::move(sourceRead)),
+        jobs_(files.size()), window_(std::max(2u, threads * 2)) {
+    try {
+      for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { Work(); });
+    } catch (const std::system_error& error) {
+      Stop();  // the threads started so far, which would otherwise end the process
+      throw BuildError("cannot start " + std::to_string(threads) + " threads: " + error.what() +
+                       "; give fewer with -j");
+    }
   }
 
-  ~Compressor() {
-    {
-      std::lock_guard lock(mutex_);
-      stop_ = true;
-    }
-    changed_.notify_all();
-    for (auto& worker : workers_) worker.join();
-  }
+  ~Compressor() { Stop(); }
 
   // Waits for file i, calling tick while waiting; rethrows its failure.
   Job& Wait(size_t i, const std::function<void()>& tick) {
@@ -83,6 +120,7 @@ public:
       changed_.wait_for(lock, std::chrono::milliseconds(250));
       lock.unlock();
       tick();
+      ThrowIfInterrupted();
       lock.lock();
     }
     if (jobs_[i].Failure) std::rethrow_exception(jobs_[i].Failure);
@@ -101,6 +139,16 @@ public:
   uint64_t BytesRead() const { return bytesRead_; }
 
 private:
+  void Stop() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    changed_.notify_all();
+    for (auto& worker : workers_) worker.join();
+    workers_.clear();
+  }
+
   void Work() {
     for (;;) {
       size_t i;
@@ -139,14 +187,19 @@ private:
     job.Record = file.Record;
     StampFileRecord(file, job.Record, epoch_);
     job.Packed = std::make_unique<Spool>(spoolPath.string(), SpoolMemoryLimit);
+    const SourceState before = StateOf(file.Source, where);
     std::ifstream in(file.Source, std::ios::binary);
     if (!in) throw BuildError(where + ": cannot open the source");
-    std::error_code sizeError;
-    const uintmax_t sourceSize = fs::file_size(file.Source, sizeError);
-    if (!sizeError && sourceSize <= WholeCompressLimit && WholeCompressAvailable())
-      CompressInMemory(in, static_cast<size_t>(sourceSize), job, where);
+    if (before.Size <= WholeCompressLimit && WholeCompressAvailable())
+      CompressInMemory(in, static_cast<size_t>(before.Size), job, where);
     else
       CompressStreaming(in, job, where);
+    if (sourceRead_) sourceRead_(file.Source);
+    const SourceState after = StateOf(file.Source, where);
+    if (after != before || job.Record.FileSize != before.Size)
+      throw BuildError(where + ": the source changed while it was compressed (" + std::to_string(before.Size) +
+                       " bytes before, " + std::to_string(after.Size) + " after, " +
+                       std::to_string(job.Record.FileSize) + " read); build again once nothing writes it");
   }
 
   // Small and middle-sized files: read whole, compressed in one call.
@@ -156,7 +209,9 @@ private:
     plain.resize(static_cast<size_t>(in.gcount()));
     // The size was taken before reading: a file that changed meanwhile is refused.
     if (in.bad() || plain.size() != expectedSize || in.peek() != std::char_traits<char>::eof())
-      throw BuildError(where + ": the source changed while it was read");
+      throw BuildError(where + ": the source changed while it was compressed (" + std::to_string(expectedSize) +
+                       " bytes before, " + std::to_string(plain.size()) + " read); build again once nothing writes it");
+    ThrowIfInterrupted();
     bytesRead_ += plain.size();
     const std::string packed = CompressWhole(plain, level_);
     job.Packed->Append(packed.data(), packed.size());
@@ -174,6 +229,7 @@ private:
       in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
       const auto got = static_cast<size_t>(in.gcount());
       if (got == 0) break;
+      ThrowIfInterrupted();
       zlib.Write(buffer.data(), got);
       bytesRead_ += got;
     }
@@ -195,6 +251,7 @@ private:
   int level_;
   fs::path workDir_;
   std::optional<uint64_t> epoch_;
+  std::function<void(const fs::path&)> sourceRead_;
   std::vector<Job> jobs_;
   size_t window_;
   std::mutex mutex_;
@@ -232,6 +289,8 @@ fs::path UninstallerProgram(const BuildOptions& options) {
 // rollback, whichever file the installation stopped at, deletes both before it undoes the rest.
 // Its entry writes no log record, so an uninstallation never meets it in the log; the uninstaller
 // removes itself last. Its data opens the first slice, so reading it never needs a later disk.
+std::vector<ManifestFile> WithoutBuildOutput(const Manifest& manifest, const fs::path& outputDir);
+
 std::vector<ManifestFile> FilesToBuild(const Manifest& manifest, const BuildOptions& options, BuildResult& result) {
   std::vector<ManifestFile> files;
   if (NeedsUninstaller(manifest)) {
@@ -239,8 +298,104 @@ std::vector<ManifestFile> FilesToBuild(const Manifest& manifest, const BuildOpti
     files.reserve(manifest.Files.size() + 1);
     files.push_back(UninstallerEntry(manifest, result.Uninstaller));
   }
-  files.insert(files.end(), manifest.Files.begin(), manifest.Files.end());
+  const std::vector<ManifestFile> sources = WithoutBuildOutput(manifest, options.OutputDir);
+  files.insert(files.end(), sources.begin(), sources.end());
   return files;
+}
+
+// Whether path lies in folder, links resolved as far as they exist.
+bool Inside(const fs::path& path, const fs::path& folder) {
+  std::error_code error;
+  const fs::path file = fs::weakly_canonical(path, error);
+  const fs::path dir = fs::weakly_canonical(folder, error);
+  if (error || dir.empty()) return false;
+  auto f = file.begin();
+  for (auto d = dir.begin(); d != dir.end(); ++d, ++f) {
+    if (d->empty() && std::next(d) == dir.end()) break;  // a trailing separator
+    if (f == file.end() || *f != *d) return false;
+  }
+  return true;
+}
+
+// The manifest's files without what a pattern found in the output folder (an earlier build's
+// SETUP.0 and slices, which would grow the setup with every build) and without the manifest. A
+// file named itself in the output folder is refused: the build is about to replace it.
+std::vector<ManifestFile> WithoutBuildOutput(const Manifest& manifest, const fs::path& outputDir) {
+  std::vector<ManifestFile> kept;
+  std::set<std::string> emptied, found;
+  for (const auto& file : manifest.Files) {
+    const bool output = Inside(file.Source, outputDir);
+    std::error_code error;
+    const bool itself = !manifest.Path.empty() && fs::equivalent(file.Source, manifest.Path, error);
+    if (output && !file.FromPattern)
+      throw BuildError(file.Place + ": " + file.Source.string() + " lies in the output folder " + outputDir.string() +
+                       ", which the build writes; move it, or write the output elsewhere with -o");
+    if (file.FromPattern && (output || itself)) {
+      emptied.insert(file.Place);
+      continue;
+    }
+    found.insert(file.Place);
+    kept.push_back(file);
+  }
+  for (const auto& place : emptied)
+    if (!found.contains(place))
+      throw BuildError(place + ": the source finds nothing but the output folder " + outputDir.string() +
+                       " and the manifest, which are never packaged");
+  return kept;
+}
+
+// The setup.exe that ships beside SETUP.0 or the single file: the one given (--setup-exe), else
+// the one found from ombrel's place; when there is none, the build goes on with a warning.
+fs::path ShippedSetupProgram(const BuildOptions& options, std::vector<std::string>& warnings) {
+  if (!options.SetupProgram.empty())
+    return CompanionProgram(options.SetupProgram, "--setup-exe", {}, "", "");
+  const auto places = SetupProgramPlaces(options.ProgramPath);
+  if (const auto found = FirstFileOf(places)) return *found;
+  std::string looked;
+  for (const auto& place : places) looked += " " + place.string();
+  warnings.push_back("setup.exe was not found (looked for" + (looked.empty() ? std::string(" it beside ombrel") : looked) +
+                     "), so the output folder lacks it; name it with --setup-exe FILE");
+  return {};
+}
+
+// Copies setup.exe into the output folder through the working folder, so that it never lies
+// there half written.
+void ShipSetupProgram(BuildResult& result, const fs::path& workDir, const fs::path& outputDir) {
+  if (result.SetupProgram.empty()) return;
+  const fs::path temp = workDir / SetupProgramName;
+  std::error_code error;
+  fs::copy_file(result.SetupProgram, temp, fs::copy_options::overwrite_existing, error);
+  if (error) throw BuildError("cannot copy " + result.SetupProgram.string() + ": " + error.message());
+  Rename(temp, outputDir / SetupProgramName);
+}
+
+// More slices than anyone ships on disks: most likely disk_size was meant in KB or MB.
+constexpr int ManySlices = 256;
+
+// Likely mistakes of disk_size: the first disk cannot hold setup.exe, SETUP.0 and SETUP.1
+// together, SETUP.0 alone is larger than a disk, or the slices are absurdly many.
+void DiskWarnings(const Manifest& manifest, const fs::path& setupProgram, uint64_t setupDataSize,
+                  const fs::path& workDir, int sliceCount, std::vector<std::string>& warnings) {
+  if (manifest.DiskSize == 0) return;
+  const std::string diskSize = "disk_size (" + std::to_string(manifest.DiskSize) + " bytes)";
+  if (setupDataSize > manifest.DiskSize)
+    warnings.push_back("SETUP.0 (" + std::to_string(setupDataSize) + " bytes) is larger than " + diskSize +
+                       ": it fits on no disk");
+  std::error_code error;
+  const uint64_t program = setupProgram.empty() ? 0 : fs::file_size(setupProgram, error);
+  const uint64_t firstSlice = fs::file_size(workDir / SliceFileName(1), error);
+  const uint64_t firstDisk = program + setupDataSize + (error ? 0 : firstSlice);
+  if (firstDisk > manifest.DiskSize) {
+    // Rounded up to the next KB beyond what is needed now: SETUP.0 changes a little with its slices.
+    const uint64_t reserve = (program + setupDataSize) / 1024 * 1024 + 2048;
+    warnings.push_back("the first disk needs " + std::to_string(firstDisk) + " bytes for setup.exe (" +
+                       std::to_string(program) + "), SETUP.0 (" + std::to_string(setupDataSize) + ") and SETUP.1 (" +
+                       std::to_string(firstSlice) + "), more than " + diskSize +
+                       "; keep room with [output] first_disk_reserve = " + std::to_string(reserve));
+  }
+  if (sliceCount > ManySlices)
+    warnings.push_back(std::to_string(sliceCount) + " slices of " + diskSize +
+                       " each; disk_size counts bytes, a size with a unit is written \"1.44MB\" or \"650MB\"");
 }
 
 }  // namespace
@@ -277,6 +432,8 @@ BuildResult BuildSetup(const Manifest& manifest, const BuildOptions& options) {
                                            "--exe needs setup.exe, but none was found", "name one with --setup-exe FILE");
     programImage = OneFileProgramImage(result.SetupProgram, manifest, options.ExeName);
     if (options.Signing.Sign) CheckSigningOptions(options.Signing);
+  } else {
+    result.SetupProgram = ShippedSetupProgram(options, result.Warnings);
   }
   std::error_code error;
   fs::create_directories(options.OutputDir, error);
@@ -299,9 +456,10 @@ BuildResult BuildSetup(const Manifest& manifest, const BuildOptions& options) {
   int sliceCount = 0;
   try {
     FileDataWriter writer = single ? FileDataWriter::SingleFile(dataPath.string())
-                                   : FileDataWriter::Slices(work.Path().string(), manifest.DiskSize);
+                                   : FileDataWriter::Slices(work.Path().string(), manifest.DiskSize,
+                                                            manifest.FirstDiskReserve);
     const unsigned threads = options.Threads ? options.Threads : std::max(1u, std::thread::hardware_concurrency());
-    Compressor compressor(files, manifest.CompressionLevel, work.Path(), threads, epoch);
+    Compressor compressor(files, manifest.CompressionLevel, work.Path(), threads, epoch, options.SourceRead);
     const auto tick = [&] {
       progress.BytesRead = compressor.BytesRead();
       if (options.Progress) options.Progress(progress);
@@ -357,8 +515,10 @@ BuildResult BuildSetup(const Manifest& manifest, const BuildOptions& options) {
     }
     result.DataOffset = offsets.DataOffset;
     result.FilesOffset = offsets.FilesOffset;
+    ShipSetupProgram(result, work.Path(), options.OutputDir);
     Rename(temp, options.OutputDir / options.SingleFileName);
     result.Outputs.push_back(options.OutputDir / options.SingleFileName);
+    if (!result.SetupProgram.empty()) result.Outputs.push_back(options.OutputDir / SetupProgramName);
     return result;
   }
   try {
@@ -366,7 +526,10 @@ BuildResult BuildSetup(const Manifest& manifest, const BuildOptions& options) {
   } catch (const std::exception& failure) {
     throw BuildError(failure.what());
   }
+  DiskWarnings(manifest, result.SetupProgram, setupData.size(), work.Path(), sliceCount, result.Warnings);
+  ThrowIfInterrupted();
   // The slices first: a complete SETUP.0 under its name means that its slices are in place.
+  ShipSetupProgram(result, work.Path(), options.OutputDir);
   RemoveStaleSlices(options.OutputDir, sliceCount);
   for (int n = 1; n <= sliceCount; ++n) {
     const std::string name = SliceFileName(n);
@@ -375,6 +538,7 @@ BuildResult BuildSetup(const Manifest& manifest, const BuildOptions& options) {
   Rename(work.Path() / "SETUP.0", options.OutputDir / "SETUP.0");
   result.Outputs.push_back(options.OutputDir / "SETUP.0");
   for (int n = 1; n <= sliceCount; ++n) result.Outputs.push_back(options.OutputDir / SliceFileName(n));
+  if (!result.SetupProgram.empty()) result.Outputs.push_back(options.OutputDir / SetupProgramName);
   result.SliceCount = sliceCount;
   return result;
 }

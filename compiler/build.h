@@ -17,6 +17,12 @@ struct BuildError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A signal (CatchInterruptions) stopped the build; its working folder is gone.
+struct BuildInterrupted : BuildError {
+  explicit BuildInterrupted(int signal) : BuildError("interrupted"), Signal(signal) {}
+  int Signal;
+};
+
 struct BuildProgress {
   size_t FilesWritten = 0, FileCount = 0;
   uint64_t BytesRead = 0, BytesTotal = 0;  // uncompressed source bytes
@@ -31,12 +37,15 @@ struct BuildOptions {
   std::filesystem::path Uninstaller;
   // Not empty: the one-file program of that name (setup.exe carrying the setup) instead of SETUP.0
   // and slices; setup.exe is SetupProgram when given (--setup-exe), else found from ProgramPath.
+  // Without it, setup.exe is copied into the output folder beside SETUP.0 or the single file.
   std::string ExeName;
   std::filesystem::path SetupProgram;
   SigningOptions Signing;  // the one-file program is signed when Signing.Sign
   std::filesystem::path ProgramPath;  // ombrel's own file
   // Called from the calling thread a few times a second while the build runs.
   std::function<void(const BuildProgress&)> Progress;
+  // For tests: called on a compressing thread after a source was read, before it is looked at again.
+  std::function<void(const std::filesystem::path&)> SourceRead;
 };
 
 struct BuildResult {
@@ -47,11 +56,13 @@ struct BuildResult {
   int SliceCount = 0;
   // Single file or one-file program: where the setup data and the file data start.
   uint32_t DataOffset = 0, FilesOffset = 0;
-  std::filesystem::path SetupProgram;  // the setup.exe the one-file program was made of
+  std::filesystem::path SetupProgram;  // the setup.exe the one-file program was made of or copied; empty: none found
+  std::vector<std::string> Warnings;   // likely mistakes that did not stop the build
 };
 
 // Raises BuildError naming what failed; nothing is
-// written when the setup needs an uninstaller and none is found.
+// written when the setup needs an uninstaller and none is found. Files that a pattern found in the
+// output folder, and the manifest itself, are left out; a file named itself there is an error.
 BuildResult BuildSetup(const Manifest& manifest, const BuildOptions& options);
 
 // The file entries' records as the build fills them from a source, without the data fields:

@@ -1,6 +1,8 @@
 #include "compiler/file_time.h"
 
+#include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <stdexcept>
@@ -64,7 +66,14 @@ std::optional<uint64_t> SourceDateEpochFileTime() {
   const char* value = std::getenv("SOURCE_DATE_EPOCH");
   if (value == nullptr || *value == '\0') return std::nullopt;
   char* end = nullptr;
+  errno = 0;
   const long long seconds = std::strtoll(value, &end, 10);
-  if (*end != '\0' || seconds < 0) throw std::runtime_error("SOURCE_DATE_EPOCH is not a number of seconds: " + std::string(value));
+  if (*end != '\0' || seconds < 0 || errno == ERANGE)
+    throw std::runtime_error("SOURCE_DATE_EPOCH is not a number of seconds: " + std::string(value));
+  // The largest file time Windows converts to a date (year 30828), in seconds since 1970.
+  constexpr long long latest = static_cast<long long>(INT64_MAX / TicksPerSecond) - SecondsFrom1601To1970;
+  if (seconds > latest)
+    throw std::runtime_error("SOURCE_DATE_EPOCH " + std::string(value) + " lies beyond the last file time (" +
+                             std::to_string(latest) + " seconds, in the year 30828)");
   return ToFileTime(seconds, 0);
 }

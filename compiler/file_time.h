@@ -24,5 +24,5 @@ UnixTime ModificationTime(const std::filesystem::path& path);
 
 // SOURCE_DATE_EPOCH when it is set: every file then gets that moment, taken as UTC wall-clock
 // time, so that the build is the same on every machine. Raises std::runtime_error when it is set
-// but is not a number of seconds.
+// but is not a number of seconds or lies beyond the last file time Windows shows (year 30828).
 std::optional<uint64_t> SourceDateEpochFileTime();

@@ -18,6 +18,7 @@
 
 #include "common/errors.h"
 #include "compiler/build.h"
+#include "compiler/interruption.h"
 #include "compiler/listing.h"
 #include "compiler/manifest.h"
 #include "compiler/setup_reader.h"
@@ -37,7 +38,10 @@ constexpr const char* MainHelp =
     "  list PATH        show the header, the texts' sizes and every entry of a built setup\n"
     "  verify PATH      check a built setup: setup data, every file's data, sizes and checksums\n"
     "\n"
-    "'ombrel COMMAND --help' describes each command.\n";
+    "'ombrel COMMAND --help' describes each command; 'ombrel --version' names this version.\n"
+    "\n"
+    "Exit status: 0 done, 1 failed (the message says why), 2 a usage error; a build stopped by\n"
+    "Ctrl-C or SIGTERM removes its working folder and ends by that signal.\n";
 
 constexpr const char* BuildHelp =
     "Usage: ombrel build MANIFEST [-o DIR] [--single-file[=NAME] | --exe NAME.exe [--setup-exe FILE]\n"
@@ -52,14 +56,15 @@ constexpr const char* BuildHelp =
     "  --exe NAME.exe      instead of SETUP.0 and the slices, one program: setup.exe carrying the\n"
     "                      setup, with the application's title and version in its version resource;\n"
     "                      started, it installs the setup and takes setup.exe's switches\n"
-    "  --setup-exe FILE    the setup.exe to use (default: beside ombrel, in ../startup or in\n"
+    "  --setup-exe FILE    the setup.exe to ship beside SETUP.0 or the single file, or to make the\n"
+    "                      --exe program of (default: beside ombrel, in ../startup or in\n"
     "                      ../../win32/startup from ombrel's folder)\n"
     "  --sign              sign the --exe program (Authenticode, SHA-256) with osslsigncode:\n"
     "    --sign-cert FILE --sign-key FILE   certificate (with its chain) and private key, PEM or DER\n"
     "    --sign-pkcs12 FILE                 or both in a PKCS#12 file\n"
     "    --sign-password-file FILE          the key's password, read from FILE\n"
     "    --sign-password-env NAME           or from the environment variable NAME\n"
-    "  -j N                compress on N threads (default: one per core)\n"
+    "  -j N                compress on N threads, 1 to 256 (default: one per core)\n"
     "  --uninstaller FILE  the uninstaller program to add\n"
     "  -D NAME=VALUE       the value of ${NAME} in the manifest's strings (over its [defines])\n"
     "\n"
@@ -89,6 +94,23 @@ constexpr const char* VerifyHelp =
 struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
+
+constexpr unsigned MaxThreads = 256;
+
+// The value of the option args[i], which must follow it.
+const std::string& OptionValue(const std::vector<std::string>& args, size_t& i, const char* what) {
+  if (i + 1 >= args.size() || (args[i + 1].starts_with("-") && args[i + 1].size() > 1))
+    throw UsageError(args[i] + " needs " + what);
+  return args[++i];
+}
+
+unsigned ParseThreads(const std::string& text) {
+  const bool digits = !text.empty() && text.size() <= 4 && text.find_first_not_of("0123456789") == std::string::npos;
+  const unsigned long value = digits ? std::stoul(text) : 0;
+  if (value < 1 || value > MaxThreads)
+    throw UsageError("-j takes a number of threads from 1 to " + std::to_string(MaxThreads) + ", not " + text);
+  return static_cast<unsigned>(value);
+}
 
 bool WantsHelp(const std::vector<std::string>& args) {
   for (const auto& arg : args)
@@ -121,8 +143,7 @@ void CheckOneFileOptions(const BuildOptions& options) {
   const bool signingNamed = !signing.Certificate.empty() || !signing.Key.empty() || !signing.Pkcs12.empty() ||
                             !signing.PasswordFile.empty() || !signing.PasswordVariable.empty();
   if (options.ExeName.empty()) {
-    if (!options.SetupProgram.empty() || signing.Sign || signingNamed)
-      throw UsageError("--setup-exe and --sign belong to --exe");
+    if (signing.Sign || signingNamed) throw UsageError("--sign belongs to --exe");
     return;
   }
   if (!options.SingleFileName.empty()) throw UsageError("--exe and --single-file exclude each other");
@@ -146,20 +167,21 @@ int Build(const std::vector<std::string>& args) {
   ManifestDefines defines;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (arg == "-D" && i + 1 < args.size()) AddDefine(args[++i], defines);
+    if (arg == "-D") AddDefine(OptionValue(args, i, "NAME=VALUE"), defines);
     else if (arg.starts_with("-D") && arg.size() > 2) AddDefine(arg.substr(2), defines);
-    else if (arg == "-o" && i + 1 < args.size()) options.OutputDir = args[++i];
-    else if (arg == "-j" && i + 1 < args.size()) options.Threads = ParseOffset(args[++i]);
-    else if (arg == "--uninstaller" && i + 1 < args.size()) options.Uninstaller = args[++i];
-    else if (arg == "--exe" && i + 1 < args.size()) options.ExeName = args[++i];
-    else if (arg == "--setup-exe" && i + 1 < args.size()) options.SetupProgram = args[++i];
+    else if (arg == "-o") options.OutputDir = OptionValue(args, i, "a folder");
+    else if (arg == "-j") options.Threads = ParseThreads(OptionValue(args, i, "a number of threads"));
+    else if (arg == "--uninstaller") options.Uninstaller = OptionValue(args, i, "a file");
+    else if (arg == "--exe") options.ExeName = OptionValue(args, i, "a file name ending in .exe");
+    else if (arg == "--setup-exe") options.SetupProgram = OptionValue(args, i, "a file");
     else if (arg == "--sign") options.Signing.Sign = true;
-    else if (arg == "--sign-cert" && i + 1 < args.size()) options.Signing.Certificate = args[++i];
-    else if (arg == "--sign-key" && i + 1 < args.size()) options.Signing.Key = args[++i];
-    else if (arg == "--sign-pkcs12" && i + 1 < args.size()) options.Signing.Pkcs12 = args[++i];
-    else if (arg == "--sign-password-file" && i + 1 < args.size()) options.Signing.PasswordFile = args[++i];
-    else if (arg == "--sign-password-env" && i + 1 < args.size()) options.Signing.PasswordVariable = args[++i];
+    else if (arg == "--sign-cert") options.Signing.Certificate = OptionValue(args, i, "a file");
+    else if (arg == "--sign-key") options.Signing.Key = OptionValue(args, i, "a file");
+    else if (arg == "--sign-pkcs12") options.Signing.Pkcs12 = OptionValue(args, i, "a file");
+    else if (arg == "--sign-password-file") options.Signing.PasswordFile = OptionValue(args, i, "a file");
+    else if (arg == "--sign-password-env") options.Signing.PasswordVariable = OptionValue(args, i, "a variable's name");
     else if (arg == "--single-file") options.SingleFileName = "SETUP.DAT";
+    else if (arg.starts_with("--single-file=") && arg.size() == 14) throw UsageError("--single-file= needs a file name");
     else if (arg.starts_with("--single-file=")) options.SingleFileName = arg.substr(14);
     else if (!arg.starts_with("-") && !manifestPath) manifestPath = arg;
     else throw UsageError("unexpected argument: " + arg);
@@ -169,8 +191,10 @@ int Build(const std::vector<std::string>& args) {
     throw UsageError("--single-file takes a plain file name other than SETUP.0");
   CheckOneFileOptions(options);
 
+  CatchInterruptions();
   const Manifest manifest = ReadManifest(*manifestPath, defines);
   for (const auto& warning : manifest.Warnings) std::fprintf(stderr, "%s\n", warning.c_str());
+  if (const int signal = InterruptionSignal()) throw BuildInterrupted(signal);
   if (options.OutputDir.empty()) options.OutputDir = fs::path(*manifestPath).parent_path() / "output";
   options.ProgramPath = OwnProgramPath();
 
@@ -189,6 +213,7 @@ int Build(const std::vector<std::string>& args) {
   }
   const BuildResult result = BuildSetup(manifest, options);
   if (terminal) std::fprintf(stderr, "\n");
+  for (const auto& warning : result.Warnings) std::fprintf(stderr, "ombrel: warning: %s\n", warning.c_str());
 
   std::printf("%zu files, %s compressed to %s in %.2f s\n", result.FileCount, Megabytes(result.PlainBytes).c_str(),
               Megabytes(result.PackedBytes).c_str(), seconds());
@@ -196,7 +221,7 @@ int Build(const std::vector<std::string>& args) {
   for (const auto& output : result.Outputs) std::printf("wrote %s\n", output.string().c_str());
   if (!options.SingleFileName.empty())
     std::printf("/SL %s %u %u\n", options.SingleFileName.c_str(), result.DataOffset, result.FilesOffset);
-  if (!options.ExeName.empty())
+  if (!result.SetupProgram.empty())
     std::printf("setup.exe: %s%s\n", result.SetupProgram.string().c_str(), options.Signing.Sign ? ", signed" : "");
   return 0;
 }
@@ -218,7 +243,7 @@ SetupLocation LocationFrom(const std::vector<std::string>& args, const char* com
   }
   if (!path) throw UsageError(std::string(command) + " needs a path");
   std::error_code error;
-  if (!fs::exists(*path, error)) throw UsageError(*path + " does not exist");
+  if (!fs::exists(*path, error)) throw std::runtime_error(*path + " does not exist");
   return LocateSetup(*path, dataOffset, filesOffset);
 }
 
@@ -248,20 +273,29 @@ int main(int argc, char** argv) {
   const std::vector<std::string> all(argv + 1, argv + argc);
   const std::string command = all.empty() ? "" : all[0];
   const std::vector<std::string> args(all.begin() + (all.empty() ? 0 : 1), all.end());
+  const char* usage = command == "build" ? BuildHelp : command == "list" ? ListHelp
+                    : command == "verify" ? VerifyHelp : MainHelp;
   try {
     if (command == "build") return WantsHelp(args) ? (std::fputs(BuildHelp, stdout), 0) : Build(args);
     if (command == "list") return WantsHelp(args) ? (std::fputs(ListHelp, stdout), 0) : List(args);
     if (command == "verify") return WantsHelp(args) ? (std::fputs(VerifyHelp, stdout), 0) : Verify(args);
     if (command == "--help" || command == "-h" || command == "help") return std::fputs(MainHelp, stdout), 0;
+    if (command == "--version") return std::printf("ombrel %s\n", OB_VERSION), 0;
     throw UsageError(command.empty() ? "no command given" : "unknown command: " + command);
   } catch (const UsageError& error) {
-    std::fprintf(stderr, "ombrel: %s\n\n%s", error.what(), MainHelp);
+    // The command's synopsis, not its whole help, so that the message stays in sight.
+    const std::string synopsis(usage, static_cast<size_t>(std::strstr(usage, "\n\n") + 1 - usage));
+    std::fprintf(stderr, "ombrel: %s\n%s'ombrel %s--help' says more.\n", error.what(), synopsis.c_str(),
+                 usage == MainHelp ? "" : (command + " ").c_str());
     return 2;
   } catch (const ManifestError& error) {
     for (const auto& warning : error.Warnings()) std::fprintf(stderr, "%s\n", warning.c_str());
     for (const auto& problem : error.Problems()) std::fprintf(stderr, "%s\n", problem.c_str());
     if (error.Problems().size() > 1) std::fprintf(stderr, "ombrel: %zu errors\n", error.Problems().size());
     return 1;
+  } catch (const BuildInterrupted& interruption) {
+    std::fprintf(stderr, "\nombrel: interrupted; the build's working folder is removed\n");
+    EndByInterruption(interruption.Signal);
   } catch (const EAbort&) {
     return 1;  // FatalError has reported
   } catch (const std::exception& error) {

@@ -1,5 +1,6 @@
 #include "compiler/manifest.h"
 
+#include <algorithm>
 #include <fstream>
 #include <limits>
 #include <map>
@@ -7,6 +8,7 @@
 #include <sstream>
 
 #include "compiler/cp1252.h"
+#include "compiler/disk_size.h"
 #include "compiler/field_names.h"
 #include "compiler/file_time.h"
 #include "compiler/manifest_checks.h"
@@ -149,6 +151,28 @@ public:
     });
     return result;
   }
+
+  // A size in bytes: a number, or text with a unit or a floppy's label (ParseDiskSize).
+  std::optional<int64_t> Size(std::string_view key, int64_t min, int64_t max) {
+    const toml::node* node = Node(key);
+    if (!node || node->as_integer()) return Integer(key, min, max);
+    std::optional<int64_t> result;
+    Guard([&] {
+      const auto* text = node->as_string();
+      if (!text) Fail(*node, key, "expected a number of bytes or a size such as \"650MB\"");
+      uint64_t bytes = 0;
+      try {
+        bytes = ParseDiskSize(text->get());
+      } catch (const ValueProblem& problem) {
+        Fail(*node, key, problem.what());
+      }
+      if (bytes < static_cast<uint64_t>(min) || bytes > static_cast<uint64_t>(max))
+        Fail(*node, key, std::to_string(bytes) + " bytes is outside " + std::to_string(min) + " to " + std::to_string(max));
+      result = static_cast<int64_t>(bytes);
+    });
+    return result;
+  }
+
 
   bool Bool(std::string_view key, bool fallback) {
     const toml::node* node = Node(key);
@@ -399,8 +423,18 @@ private:
   void ReadOutput(const toml::table& table, Manifest& m) {
     TableReader t(table, file_, "output", sources_, problems_);
     // Offsets in a slice are signed 32-bit numbers.
-    if (auto size = t.Integer("disk_size", MinimumDiskSize, std::numeric_limits<int32_t>::max()))
-      m.DiskSize = static_cast<uint32_t>(*size);
+    constexpr int64_t largest = std::numeric_limits<int32_t>::max();
+    if (auto size = t.Size("disk_size", MinimumDiskSize, largest)) m.DiskSize = static_cast<uint32_t>(*size);
+    if (auto reserve = t.Size("first_disk_reserve", 0, largest)) {
+      t.Guard([&] {
+        const toml::node& node = *t.Node("first_disk_reserve");
+        if (m.DiskSize == 0) t.Fail(node, "first_disk_reserve", "needs disk_size");
+        if (*reserve > m.DiskSize - MinimumDiskSize)
+          t.Fail(node, "first_disk_reserve", "leaves the first disk less than " + std::to_string(MinimumDiskSize) +
+                                                 " bytes of its " + std::to_string(m.DiskSize));
+        m.FirstDiskReserve = static_cast<uint32_t>(*reserve);
+      });
+    }
     if (auto level = t.Integer("compression_level", 0, 9)) m.CompressionLevel = static_cast<int>(*level);
     if (auto version = t.Text("version")) {
       t.Guard([&] {
@@ -458,17 +492,37 @@ private:
     f.Where = t.Where();
     const fs::path baseDir = t.BaseDirOf(*sourceNode, baseDir_);
 
+    // A folder stands for every file below it, as "folder/**" does. A file that exists under the
+    // very name is that file, even when its name holds a wildcard character ("v[1].txt").
+    std::error_code statError;
+    const bool named = fs::is_regular_file(baseDir_ / source, statError);
+    const bool folder = !HasWildcards(source) && fs::is_directory(baseDir_ / source, statError);
+    const bool pattern = folder || (HasWildcards(source) && !named);
+    const std::vector<std::string> excludes = Excludes(t, pattern);
     std::vector<SourceMatch> matches;
-    if (HasWildcards(source)) {
-      if (destPath) t.Fail(*t.Node("dest_path"), "dest_path", "a pattern needs dest_dir, the folder its files go to");
-      matches = ExpandSourcePattern(baseDir, source);
-      if (matches.empty()) t.Fail(*sourceNode, "source", "no file matches " + source);
+    if (pattern) {
+      if (destPath)
+        t.Fail(*t.Node("dest_path"), "dest_path",
+               std::string("a ") + (folder ? "folder" : "pattern") + " needs dest_dir, the folder its files go to");
+      try {
+        matches = ExpandSourcePattern(baseDir, folder ? source + "/**" : source);
+      } catch (const SourcePatternError& error) {
+        t.Fail(*sourceNode, "source", error.what());
+      }
+      const size_t found = matches.size();
+      std::erase_if(matches, [&](const SourceMatch& match) {
+        return std::any_of(excludes.begin(), excludes.end(),
+                           [&](const std::string& exclude) { return MatchExclude(exclude, match.Relative); });
+      });
+      if (found == 0) t.Fail(*sourceNode, "source", "no file matches " + source);
+      if (matches.empty()) t.Fail(*sourceNode, "source", "excludes leave no file of " + source);
     } else {
       const fs::path path = baseDir / source;
       std::error_code error;
       if (!fs::is_regular_file(path, error)) t.Fail(*sourceNode, "source", "the file " + path.string() + " does not exist");
       matches.push_back({path, path.filename().string()});
     }
+    f.FromPattern = pattern;
     if (!destPath && !destDir && !uninstaller) t.FailHere("dest_path or dest_dir is missing");
 
     for (const auto& match : matches) {
@@ -498,6 +552,22 @@ private:
       }
       files.push_back(std::move(entry));
     }
+  }
+
+  // excludes = ["*.pdb", "docs/**"]: patterns of files a pattern source leaves out (MatchExclude).
+  std::vector<std::string> Excludes(TableReader& t, bool pattern) {
+    std::vector<std::string> excludes;
+    const toml::node* node = t.Node("excludes");
+    if (!node) return excludes;
+    if (!pattern) t.Fail(*node, "excludes", "belongs to a source that is a pattern or a folder");
+    const auto* list = node->as_array();
+    if (!list) t.Fail(*node, "excludes", "expected a list of patterns such as [\"*.pdb\", \"docs/**\"]");
+    for (const auto& item : *list) {
+      const auto* text = item.as_string();
+      if (!text || text->get().empty()) t.Fail(item, "excludes", "expected a pattern such as \"*.pdb\"");
+      excludes.push_back(text->get());
+    }
+    return excludes;
   }
 
   void ReadAttributes(TableReader& t, uint32_t& into) {

@@ -55,6 +55,7 @@ struct ManifestFile {
   bool VersionGiven = false;                 // version: the record's version fields are final
   std::string Place;                         // "file:line:column" of the entry, for later messages
   EntryPlace Where;                          // the same with its keys
+  bool FromPattern = false;                  // found by a pattern or a folder, not named itself
 };
 
 struct Manifest {
@@ -64,6 +65,7 @@ struct Manifest {
   EntryLists Entries;  // everything except the files and their locations
   std::vector<ManifestFile> Files;
   uint32_t DiskSize = 0;  // largest slice in bytes; 0: one slice of any size
+  uint32_t FirstDiskReserve = 0;  // bytes of the first disk kept for setup.exe and SETUP.0
   int CompressionLevel = 9;
   std::string Version;  // [output] version of the one-file program ("1.2.0.15"); empty: none given
   EntryPlaces Places;

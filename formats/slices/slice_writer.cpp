@@ -19,10 +19,14 @@ void WriteOrThrow(std::FILE* file, const void* data, size_t size) {
 
 }  // namespace
 
-FileDataWriter FileDataWriter::Slices(const std::string& directory, uint32_t diskSize) {
-  if (diskSize != 0 && diskSize <= SliceHeaderSize + FileDataHeaderSize)
+FileDataWriter FileDataWriter::Slices(const std::string& directory, uint32_t diskSize, uint32_t firstReserve) {
+  if (diskSize != 0 && (diskSize <= SliceHeaderSize + FileDataHeaderSize ||
+                        firstReserve >= diskSize - SliceHeaderSize - FileDataHeaderSize))
     throw std::invalid_argument("disk size too small");
-  return FileDataWriter(directory, std::string(), diskSize);
+  if (diskSize == 0 && firstReserve != 0) throw std::invalid_argument("a first disk reserve without a disk size");
+  FileDataWriter writer(directory, std::string(), diskSize);
+  writer.firstReserve_ = firstReserve;
+  return writer;
 }
 
 FileDataWriter FileDataWriter::SingleFile(const std::string& path) {
@@ -39,6 +43,7 @@ FileDataWriter::FileDataWriter(FileDataWriter&& other) noexcept
     : directory_(std::move(other.directory_)),
       singlePath_(std::move(other.singlePath_)),
       diskSize_(other.diskSize_),
+      firstReserve_(other.firstReserve_),
       file_(std::exchange(other.file_, nullptr)),
       sliceNumber_(other.sliceNumber_),
       written_(other.written_),
@@ -82,7 +87,8 @@ void FileDataWriter::CloseSlice() {
 }
 
 uint64_t FileDataWriter::Room() const {
-  const uint64_t limit = diskSize_ != 0 ? diskSize_ : std::numeric_limits<uint32_t>::max();
+  uint64_t limit = diskSize_ != 0 ? diskSize_ : std::numeric_limits<uint32_t>::max();
+  if (sliceNumber_ == 1) limit -= firstReserve_;
   return limit - written_;
 }
 

@@ -25,8 +25,9 @@ class FileDataWriter {
 public:
   // Slices directory/SETUP.1, SETUP.2, ..., each at most diskSize bytes, header included;
   // 0: one slice without limit. diskSize must leave room for header and data header (> 16).
-  // SETUP.1 is created at once; a further slice only when data is written into it.
-  static FileDataWriter Slices(const std::string& directory, uint32_t diskSize);
+  // SETUP.1 is created at once; a further slice only when data is written into it. The first
+  // slice is firstReserve bytes shorter, leaving room on the first disk for other files.
+  static FileDataWriter Slices(const std::string& directory, uint32_t diskSize, uint32_t firstReserve = 0);
   // The single-file layout's data part, written to path; the locations name disk 1.
   // Finish it before WriteSingleFile copies it.
   static FileDataWriter SingleFile(const std::string& path);
@@ -58,6 +59,7 @@ private:
   std::string directory_;   // slices
   std::string singlePath_;  // single-file layout when not empty
   uint32_t diskSize_;
+  uint32_t firstReserve_ = 0;
   std::FILE* file_ = nullptr;
   int sliceNumber_ = 0;
   uint64_t written_ = 0;  // bytes in the current slice or single file

@@ -60,8 +60,53 @@ TEST(SourcePatterns, WildcardsMatchLikeAShell) {
   } cases[] = {
       {"*.dll", "a.dll", true},   {"*.dll", "a.dlls", false}, {"a?c", "abc", true},   {"a?c", "ac", false},
       {"*", "", true},            {"*x*y", "axbxy", true},    {"*x*y", "axbx", false}, {"abc", "ABC", false},
+      // Classes: a set, a range, a negation, ']' first as a member, and '[' without ']' as itself.
+      {"v[12].dll", "v2.dll", true},   {"v[12].dll", "v3.dll", false}, {"[a-c]*", "beta", true},
+      {"[a-c]*", "delta", false},      {"[!a-c]*", "delta", true},     {"[!a-c]*", "alpha", false},
+      {"[]x]", "]", true},             {"a[1", "a[1", true},           {"a[1", "a1", false},
+      {"*[0-9]", "log7", true},        {"*[0-9]", "log", false},       {"[[]1]", "[1]", true},
   };
   for (const auto& c : cases) EXPECT_EQ(MatchWildcard(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+}
+
+TEST(SourcePatterns, ExcludesMatchANameAnywhereOrAPathFromTheTop) {
+  struct Case {
+    const char *pattern, *relative;
+    bool match;
+  } cases[] = {
+      {"*.pdb", "a.pdb", true},          {"*.pdb", "sub\\deep\\a.pdb", true}, {"*.pdb", "a.pdb.txt", false},
+      {"docs/**", "docs\\a.txt", true}, {"docs/**", "docs\\x\\y.txt", true}, {"docs/**", "a\\docs\\b.txt", false},
+      {"**/test/*", "a\\test\\b", true}, {"**/test/*", "test\\b", true},  {"**/test/*", "test\\b\\c", false},
+      {"sub/*.txt", "sub\\a.txt", true}, {"sub/*.txt", "a.txt", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MatchExclude(c.pattern, c.relative), c.match) << c.pattern << " " << c.relative;
+}
+
+// Dot names only for a component that starts with '.'; "**" enters neither dot folders nor links
+// to folders (which can loop), but takes links to files; a broken link is an error, not a gap.
+TEST(SourcePatterns, DotNamesLinksAndTheBuildsWorkingFolders) {
+  CompilerScratch scratch;
+  for (const char* name : {"p/a.txt", "p/.env", "p/.cfg/c.txt", "p/sub/.hidden", "p/.ombrel-build-77/spool-0",
+                           "target/t.txt"})
+    scratch.Write(name, "1");
+  const auto root = scratch.Root();
+  std::filesystem::create_directory_symlink(root / "p", root / "p/sub/loop");
+  std::filesystem::create_directory_symlink(root / "target", root / "p/linked");
+  std::filesystem::create_symlink(root / "target/t.txt", root / "p/file-link.txt");
+  const auto relatives = [&](const char* pattern) {
+    std::vector<std::string> out;
+    for (const auto& match : ExpandSourcePattern(root, pattern)) out.push_back(match.Relative);
+    return out;
+  };
+  EXPECT_EQ(relatives("p/**"), (std::vector<std::string>{"a.txt", "file-link.txt"}));
+  EXPECT_EQ(relatives("p/**/.*"), (std::vector<std::string>{".env", "sub\\.hidden"}));
+  EXPECT_EQ(relatives("p/.cfg/*"), (std::vector<std::string>{"c.txt"}));
+  EXPECT_EQ(relatives("p/*/t.txt"), (std::vector<std::string>{"linked\\t.txt"}));  // a wildcard follows a link
+  EXPECT_TRUE(relatives("p/.o*/*").empty());  // never a build's working folder
+
+  std::filesystem::create_symlink(root / "gone.txt", root / "p/broken.txt");
+  EXPECT_THROW(ExpandSourcePattern(root, "p/*.txt"), SourcePatternError);
+  EXPECT_THROW(ExpandSourcePattern(root, "p/**"), SourcePatternError);
 }
 
 TEST(SourcePatterns, ExpandSortedBelowTheFixedPartSkippingHiddenNames) {
