@@ -112,3 +112,19 @@ TEST(Pieces, TheEnginesReaderExtractsALargeFileBuiltOnSeveralThreadsAndTheBytesD
     previous = bytes;
   }
 }
+
+// Each piece is read where the size taken at the start puts it: a source that shrinks or grows
+// before its pieces are read fails the build instead of shipping data that never existed.
+TEST(Pieces, ASourceWhoseSizeChangesFailsTheBuild) {
+  CompilerScratch scratch;
+  const std::string bytes = Repeating(2 * DeflatePieceSize + 100, 3000, 5);
+  for (const size_t changed : {size_t{0}, DeflatePieceSize + 7, bytes.size() - 1, bytes.size() + 1}) {
+    SCOPED_TRACE(std::to_string(changed) + " bytes");
+    const fs::path source = scratch.Write("src/big.bin", bytes);
+    const Manifest manifest = scratch.Parse("[setup]\napp_title = \"P\"\nwith_uninstall = false\n"
+                                            "[[files]]\nsource = \"src/big.bin\"\ndest_dir = \"{app}\"\n");
+    scratch.Write("src/big.bin", Repeating(changed, 3000, 5));
+    EXPECT_NE(BuildErrorOf(manifest, scratch.Options()).find("the source changed while it was read"),
+              std::string::npos);
+  }
+}
