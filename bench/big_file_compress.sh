@@ -19,9 +19,14 @@ fi
 payload_mb=${PAYLOAD_MB:-200}
 work=${WORK:-$(mktemp -d /tmp/ombrel-big.XXXXXX)}
 [ -n "${WORK:-}" ] || trap 'rm -rf "$work"' EXIT
-gather_payload "$work/payload" "$payload_mb"
-find "$work/payload" -type f -print0 | sort -z | xargs -0 cat | head -c $((payload_mb * 1000 * 1000)) > "$work/big.bin"
-rm -rf "$work/payload"
+# A WORK folder that already holds the file is used again.
+if [ ! -s "$work/big.bin" ]; then
+  gather_payload "$work/payload" "$payload_mb"
+  # head ends the pipe early on purpose once it has the size.
+  (set +o pipefail; find "$work/payload" -type f -print0 | sort -z | xargs -0 cat 2>/dev/null |
+    head -c $((payload_mb * 1000 * 1000)) > "$work/big.bin")
+  rm -rf "$work/payload"
+fi
 
 cat > "$work/big.toml" <<TOML
 [setup]
