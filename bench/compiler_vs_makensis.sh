@@ -40,7 +40,7 @@ now() { date +%s%N; }
 seconds() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", (b - a) / 1e9 }'; }
 
 start=$(now)
-"$ombrel" build "$work/bench.toml" -o "$work/ombrel" >/dev/null
+"$ombrel" build "$work/bench.toml" -o "$work/ombrel" --quiet
 ombrel_s=$(seconds "$start" "$(now)")
 
 start=$(now)

@@ -1,36 +1,24 @@
 #include "compiler/build.h"
 
 #include <algorithm>
-#include <atomic>
-#include <condition_variable>
-#include <exception>
-#include <fstream>
-#include <memory>
-#include <mutex>
 #include <set>
 #include <thread>
 #include <unistd.h>
-#include <zlib.h>
 
 #include "compiler/companion.h"
 #include "compiler/cp1252.h"
+#include "compiler/file_packer.h"
 #include "compiler/file_time.h"
 #include "compiler/interruption.h"
 #include "compiler/onefile.h"
 #include "compiler/pe_version.h"
-#include "compiler/spool.h"
 #include "compiler/uninstaller.h"
-#include "compiler/whole_compress.h"
 #include "compiler/writer/setup_writer.h"
-#include "compiler/writer/zlib_compressor.h"
 #include "formats/slices/slice_writer.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr size_t SpoolMemoryLimit = 8 << 20;
-constexpr size_t ReadChunk = 1 << 20;
 
 constexpr std::string_view WorkDirPrefix = ".ombrel-build-";
 
@@ -70,196 +58,6 @@ public:
 
 private:
   fs::path path_;
-};
-
-// What a source looked like before it was read; compared with after, it tells a source that was
-// written meanwhile (a file time of coarse resolution can hide a rewrite of the same size).
-struct SourceState {
-  uintmax_t Size = 0;
-  fs::file_time_type Time;
-  bool operator==(const SourceState&) const = default;
-};
-
-SourceState StateOf(const fs::path& source, const std::string& where) {
-  std::error_code sizeError, timeError;
-  SourceState state{fs::file_size(source, sizeError), fs::last_write_time(source, timeError)};
-  if (sizeError || timeError) throw BuildError(where + ": cannot read the source's size and time");
-  return state;
-}
-
-struct Job {
-  std::unique_ptr<Spool> Packed;
-  FileRecord Record;
-  bool Done = false;
-  std::exception_ptr Failure;
-};
-
-// Compresses the sources on several threads, never more than a window of files ahead of the
-// writer, so that finished but unwritten output stays bounded.
-class Compressor {
-public:
-  Compressor(const std::vector<ManifestFile>& files, int level, const fs::path& workDir, unsigned threads,
-             std::optional<uint64_t> epoch, std::function<void(const fs::path&)> sourceRead)
-      : files_(files), level_(level), workDir_(workDir), epoch_(epoch), sourceRead_(std::move(sourceRead)),
-        jobs_(files.size()), window_(std::max(2u, threads * 2)) {
-    try {
-      for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { Work(); });
-    } catch (const std::system_error& error) {
-      Stop();  // the threads started so far, which would otherwise end the process
-      throw BuildError("cannot start " + std::to_string(threads) + " threads: " + error.what() +
-                       "; give fewer with -j");
-    }
-  }
-
-  ~Compressor() { Stop(); }
-
-  // Waits for file i, calling tick while waiting; rethrows its failure.
-  Job& Wait(size_t i, const std::function<void()>& tick) {
-    std::unique_lock lock(mutex_);
-    while (!jobs_[i].Done) {
-      changed_.wait_for(lock, std::chrono::milliseconds(250));
-      lock.unlock();
-      tick();
-      ThrowIfInterrupted();
-      lock.lock();
-    }
-    if (jobs_[i].Failure) std::rethrow_exception(jobs_[i].Failure);
-    return jobs_[i];
-  }
-
-  void Written(size_t i) {
-    {
-      std::lock_guard lock(mutex_);
-      jobs_[i].Packed.reset();
-      written_ = i + 1;
-    }
-    changed_.notify_all();
-  }
-
-  uint64_t BytesRead() const { return bytesRead_; }
-
-private:
-  void Stop() {
-    {
-      std::lock_guard lock(mutex_);
-      stop_ = true;
-    }
-    changed_.notify_all();
-    for (auto& worker : workers_) worker.join();
-    workers_.clear();
-  }
-
-  void Work() {
-    for (;;) {
-      size_t i;
-      {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return stop_ || next_ >= jobs_.size() || next_ < written_ + window_; });
-        if (stop_ || next_ >= jobs_.size()) return;
-        i = next_++;
-      }
-      Job& job = jobs_[i];
-      try {
-        Compress(files_[i], job, workDir_ / ("spool-" + std::to_string(i)));
-      } catch (...) {
-        job.Failure = std::current_exception();
-      }
-      {
-        std::lock_guard lock(mutex_);
-        job.Done = true;
-      }
-      changed_.notify_all();
-    }
-  }
-
-  void Compress(const ManifestFile& file, Job& job, const fs::path& spoolPath) {
-    const std::string where = file.Place + ": " + file.Source.string();
-    try {
-      CompressSource(file, job, spoolPath, where);
-    } catch (const BuildError&) {
-      throw;
-    } catch (const std::exception& failure) {
-      throw BuildError(where + ": " + failure.what());
-    }
-  }
-
-  void CompressSource(const ManifestFile& file, Job& job, const fs::path& spoolPath, const std::string& where) {
-    job.Record = file.Record;
-    StampFileRecord(file, job.Record, epoch_);
-    job.Packed = std::make_unique<Spool>(spoolPath.string(), SpoolMemoryLimit);
-    const SourceState before = StateOf(file.Source, where);
-    std::ifstream in(file.Source, std::ios::binary);
-    if (!in) throw BuildError(where + ": cannot open the source");
-    if (before.Size <= WholeCompressLimit && WholeCompressAvailable())
-      CompressInMemory(in, static_cast<size_t>(before.Size), job, where);
-    else
-      CompressStreaming(in, job, where);
-    if (sourceRead_) sourceRead_(file.Source);
-    const SourceState after = StateOf(file.Source, where);
-    if (after != before || job.Record.FileSize != before.Size)
-      throw BuildError(where + ": the source changed while it was compressed (" + std::to_string(before.Size) +
-                       " bytes before, " + std::to_string(after.Size) + " after, " +
-                       std::to_string(job.Record.FileSize) + " read); build again once nothing writes it");
-  }
-
-  // Small and middle-sized files: read whole, compressed in one call.
-  void CompressInMemory(std::ifstream& in, size_t expectedSize, Job& job, const std::string& where) {
-    std::string plain(expectedSize, '\0');
-    in.read(plain.data(), static_cast<std::streamsize>(plain.size()));
-    plain.resize(static_cast<size_t>(in.gcount()));
-    // The size was taken before reading: a file that changed meanwhile is refused.
-    if (in.bad() || plain.size() != expectedSize || in.peek() != std::char_traits<char>::eof())
-      throw BuildError(where + ": the source changed while it was compressed (" + std::to_string(expectedSize) +
-                       " bytes before, " + std::to_string(plain.size()) + " read); build again once nothing writes it");
-    ThrowIfInterrupted();
-    bytesRead_ += plain.size();
-    const std::string packed = CompressWhole(plain, level_);
-    job.Packed->Append(packed.data(), packed.size());
-    const auto checksum = static_cast<uint32_t>(
-        adler32(1, reinterpret_cast<const Bytef*>(plain.data()), static_cast<uInt>(plain.size())));
-    SetSizes(job, plain.size(), packed.size(), checksum, where);
-  }
-
-  // Large files: streamed in chunks, so memory does not grow with the file.
-  void CompressStreaming(std::ifstream& in, Job& job, const std::string& where) {
-    ZlibCompressor zlib(level_,
-                        [&](const void* data, size_t size) { job.Packed->Append(data, size); });
-    std::vector<char> buffer(ReadChunk);
-    while (in) {
-      in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-      const auto got = static_cast<size_t>(in.gcount());
-      if (got == 0) break;
-      ThrowIfInterrupted();
-      zlib.Write(buffer.data(), got);
-      bytesRead_ += got;
-    }
-    if (in.bad()) throw BuildError(where + ": cannot read the source");
-    zlib.Finish();
-    SetSizes(job, zlib.PlainSize(), zlib.PackedSize(), zlib.PlainChecksum(), where);
-  }
-
-  static void SetSizes(Job& job, uint64_t plainSize, uint64_t packedSize, uint32_t checksum, const std::string& where) {
-    if (plainSize > UINT32_MAX) throw BuildError(where + ": larger than 4 GB, more than a file size field holds");
-    if (packedSize > static_cast<uint64_t>(INT32_MAX))
-      throw BuildError(where + ": the compressed data exceeds 2 GB, more than a packed size field holds");
-    job.Record.FileSize = static_cast<uint32_t>(plainSize);
-    job.Record.PackedSize = static_cast<int32_t>(packedSize);
-    job.Record.DataChecksum = checksum;
-  }
-
-  const std::vector<ManifestFile>& files_;
-  int level_;
-  fs::path workDir_;
-  std::optional<uint64_t> epoch_;
-  std::function<void(const fs::path&)> sourceRead_;
-  std::vector<Job> jobs_;
-  size_t window_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  size_t next_ = 0, written_ = 0;
-  bool stop_ = false;
-  std::atomic<uint64_t> bytesRead_{0};
-  std::vector<std::thread> workers_;
 };
 
 void Rename(const fs::path& from, const fs::path& to) {
@@ -459,20 +257,21 @@ BuildResult BuildSetup(const Manifest& manifest, const BuildOptions& options) {
                                    : FileDataWriter::Slices(work.Path().string(), manifest.DiskSize,
                                                             manifest.FirstDiskReserve);
     const unsigned threads = options.Threads ? options.Threads : std::max(1u, std::thread::hardware_concurrency());
-    Compressor compressor(files, manifest.CompressionLevel, work.Path(), threads, epoch, options.SourceRead);
+    FilePacker packer(files, manifest.CompressionLevel, threads, epoch, options.SourceRead);
     const auto tick = [&] {
-      progress.BytesRead = compressor.BytesRead();
+      progress.BytesRead = packer.BytesRead();
       if (options.Progress) options.Progress(progress);
+      ThrowIfInterrupted();
     };
     for (size_t i = 0; i < files.size(); ++i) {
-      Job& job = compressor.Wait(i, tick);
+      ThrowIfInterrupted();
       writer.BeginFile();
-      job.Packed->Drain([&](const void* bytes, size_t size) { writer.Write(bytes, size); });
+      const FileRecord record =
+          packer.Take(i, [&](const void* bytes, size_t size) { writer.Write(bytes, size); }, tick);
       data.Entries.FileLocations.push_back(writer.EndFile());
-      data.Entries.Files.push_back(job.Record);
-      result.PlainBytes += job.Record.FileSize;
-      result.PackedBytes += static_cast<uint32_t>(job.Record.PackedSize);
-      compressor.Written(i);
+      data.Entries.Files.push_back(record);
+      result.PlainBytes += record.FileSize;
+      result.PackedBytes += static_cast<uint32_t>(record.PackedSize);
       progress.FilesWritten = i + 1;
     }
     tick();

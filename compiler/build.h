@@ -42,9 +42,10 @@ struct BuildOptions {
   std::filesystem::path SetupProgram;
   SigningOptions Signing;  // the one-file program is signed when Signing.Sign
   std::filesystem::path ProgramPath;  // ombrel's own file
-  // Called from the calling thread a few times a second while the build runs.
+  // Called from the calling thread while the build runs: at least four times a second, and each
+  // time a piece of compressed data is done, which can be far more often; the caller throttles.
   std::function<void(const BuildProgress&)> Progress;
-  // For tests: called on a compressing thread after a source was read, before it is looked at again.
+  // For tests: called once a source is read whole, before it is looked at again for changes.
   std::function<void(const std::filesystem::path&)> SourceRead;
 };
 

@@ -19,8 +19,10 @@
 #include "common/errors.h"
 #include "compiler/build.h"
 #include "compiler/interruption.h"
+#include "compiler/json_report.h"
 #include "compiler/listing.h"
 #include "compiler/manifest.h"
+#include "compiler/progress_text.h"
 #include "compiler/setup_reader.h"
 #include "compiler/uninstaller.h"
 #include "compiler/verify.h"
@@ -37,6 +39,10 @@ constexpr const char* MainHelp =
     "                   or into one program that carries it (--exe)\n"
     "  list PATH        show the header, the texts' sizes and every entry of a built setup\n"
     "  verify PATH      check a built setup: setup data, every file's data, sizes and checksums\n"
+    "\n"
+    "Options of every command:\n"
+    "  --quiet          no progress and no summary; warnings, errors and faults only\n"
+    "  --json           the result as one JSON object on standard output (see README.md)\n"
     "\n"
     "'ombrel COMMAND --help' describes each command; 'ombrel --version' names this version.\n"
     "\n"
@@ -90,6 +96,23 @@ constexpr const char* VerifyHelp =
     "PATH is a folder holding SETUP.0, SETUP.0 itself, or a single file, whose file data starts at\n"
     "FILES (default: right after the setup data; a program made with --exe says where its parts\n"
     "lie itself). Exit status 1 when anything is wrong.\n";
+
+// --quiet and --json, which every command takes.
+struct OutputMode {
+  bool Quiet = false;
+  bool Json = false;
+};
+OutputMode Output;
+
+std::vector<std::string> TakeOutputOptions(const std::vector<std::string>& args) {
+  std::vector<std::string> rest;
+  for (const auto& arg : args) {
+    if (arg == "--quiet") Output.Quiet = true;
+    else if (arg == "--json") Output.Json = true;
+    else rest.push_back(arg);
+  }
+  return rest;
+}
 
 struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -202,18 +225,19 @@ int Build(const std::vector<std::string>& args) {
   const auto seconds = [&] {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   };
-  const bool terminal = isatty(fileno(stderr));
-  if (terminal) {
-    options.Progress = [&](const BuildProgress& p) {
-      const double elapsed = seconds();
-      std::fprintf(stderr, "\r%zu/%zu files, %s of %s, %.1f MB/s   ", p.FilesWritten, p.FileCount,
-                   Megabytes(p.BytesRead).c_str(), Megabytes(p.BytesTotal).c_str(),
-                   elapsed > 0 ? static_cast<double>(p.BytesRead) / 1e6 / elapsed : 0.0);
-    };
-  }
+  ProgressPrinter printer(isatty(fileno(stderr)), [](const std::string& text) {
+    std::fputs(text.c_str(), stderr);
+    std::fflush(stderr);
+  });
+  if (!Output.Quiet) options.Progress = [&](const BuildProgress& p) { printer.Update(p, seconds()); };
   const BuildResult result = BuildSetup(manifest, options);
-  if (terminal) std::fprintf(stderr, "\n");
+  printer.Finish();
   for (const auto& warning : result.Warnings) std::fprintf(stderr, "ombrel: warning: %s\n", warning.c_str());
+  if (Output.Json) {
+    std::printf("%s\n", BuildJson(result, options, seconds()).c_str());
+    return 0;
+  }
+  if (Output.Quiet) return 0;
 
   std::printf("%zu files, %s compressed to %s in %.2f s\n", result.FileCount, Megabytes(result.PlainBytes).c_str(),
               Megabytes(result.PackedBytes).c_str(), seconds());
@@ -248,18 +272,30 @@ SetupLocation LocationFrom(const std::vector<std::string>& args, const char* com
 }
 
 int List(const std::vector<std::string>& args) {
-  const auto setup = ReadSetupUnfiltered(LocationFrom(args, "list"));
-  ListSetup(setup.Data, std::cout);
+  const SetupLocation location = LocationFrom(args, "list");
+  if (const std::string hint = MissingSetupHint(location); !hint.empty())
+    throw std::runtime_error(location.DataFile.string() + " does not exist: " + hint);
+  const auto setup = ReadSetupUnfiltered(location);
+  if (Output.Json) std::printf("%s\n", ListJson(setup.Data).c_str());
+  else if (!Output.Quiet) ListSetup(setup.Data, std::cout);
   return 0;
 }
 
 int Verify(const std::vector<std::string>& args) {
   const VerifyReport report = VerifySetup(LocationFrom(args, "verify"));
-  for (const auto& fault : report.Faults) std::fprintf(stderr, "fault: %s\n", fault.c_str());
+  if (Output.Json) {
+    std::printf("%s\n", VerifyJson(report).c_str());
+    return report.Faults.empty() ? 0 : 1;
+  }
+  for (const auto& fault : report.Faults) {
+    std::fprintf(stderr, "fault: %s\n", fault.Message.c_str());
+    if (!fault.Hint.empty()) std::fprintf(stderr, "  hint: %s\n", fault.Hint.c_str());
+  }
   if (!report.Faults.empty()) {
     std::fprintf(stderr, "%zu faults\n", report.Faults.size());
     return 1;
   }
+  if (Output.Quiet) return 0;
   std::printf("verified: %zu files, %s, %d slices\n", report.FilesChecked, Megabytes(report.BytesChecked).c_str(),
               report.SliceCount);
   if (report.UninstallerFile)
@@ -272,7 +308,7 @@ int Verify(const std::vector<std::string>& args) {
 int main(int argc, char** argv) {
   const std::vector<std::string> all(argv + 1, argv + argc);
   const std::string command = all.empty() ? "" : all[0];
-  const std::vector<std::string> args(all.begin() + (all.empty() ? 0 : 1), all.end());
+  const std::vector<std::string> args = TakeOutputOptions({all.begin() + (all.empty() ? 0 : 1), all.end()});
   const char* usage = command == "build" ? BuildHelp : command == "list" ? ListHelp
                     : command == "verify" ? VerifyHelp : MainHelp;
   try {
@@ -283,12 +319,14 @@ int main(int argc, char** argv) {
     if (command == "--version") return std::printf("ombrel %s\n", OB_VERSION), 0;
     throw UsageError(command.empty() ? "no command given" : "unknown command: " + command);
   } catch (const UsageError& error) {
+    if (Output.Json) std::printf("%s\n", ErrorJson(command, error.what()).c_str());
     // The command's synopsis, not its whole help, so that the message stays in sight.
     const std::string synopsis(usage, static_cast<size_t>(std::strstr(usage, "\n\n") + 1 - usage));
     std::fprintf(stderr, "ombrel: %s\n%s'ombrel %s--help' says more.\n", error.what(), synopsis.c_str(),
                  usage == MainHelp ? "" : (command + " ").c_str());
     return 2;
   } catch (const ManifestError& error) {
+    if (Output.Json) std::printf("%s\n", ErrorJson(command, error.what()).c_str());
     for (const auto& warning : error.Warnings()) std::fprintf(stderr, "%s\n", warning.c_str());
     for (const auto& problem : error.Problems()) std::fprintf(stderr, "%s\n", problem.c_str());
     if (error.Problems().size() > 1) std::fprintf(stderr, "ombrel: %zu errors\n", error.Problems().size());
@@ -297,8 +335,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "\nombrel: interrupted; the build's working folder is removed\n");
     EndByInterruption(interruption.Signal);
   } catch (const EAbort&) {
+    if (Output.Json) std::printf("%s\n", ErrorJson(command, "aborted").c_str());
     return 1;  // FatalError has reported
   } catch (const std::exception& error) {
+    if (Output.Json) std::printf("%s\n", ErrorJson(command, error.what()).c_str());
     std::fprintf(stderr, "ombrel: %s\n", error.what());
     return 1;
   }

@@ -1,6 +1,9 @@
 #include "compiler/setup_reader.h"
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <vector>
 
 #include "common/binfile.h"
 #include "formats/onefile/onefile_reader.h"
@@ -34,6 +37,41 @@ SetupLocation LocateSetup(const fs::path& path, uint32_t dataOffset, std::option
     }
   }
   return location;
+}
+
+namespace {
+
+bool IsSliceName(const std::string& name) {
+  return name.size() > 6 && name.compare(0, 6, "SETUP.") == 0 &&
+         name.find_first_not_of("0123456789", 6) == std::string::npos;
+}
+
+// A single file starting with the setup data, or a program carrying a setup.
+bool HoldsWholeSetup(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  char signature[sizeof SetupDataSignature] = {};
+  in.read(signature, sizeof signature);
+  if (in && std::memcmp(signature, SetupDataSignature, sizeof signature) == 0) return true;
+  return FindLocatorInFile(path.string()).State == LocatorState::Found;
+}
+
+}  // namespace
+
+std::string MissingSetupHint(const SetupLocation& location) {
+  std::error_code error;
+  if (location.SingleFile || fs::exists(location.DataFile, error)) return "";
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(location.SliceDir(), error)) {
+    const std::string name = entry.path().filename().string();
+    std::error_code typeError;
+    if (entry.is_regular_file(typeError) && !IsSliceName(name) && HoldsWholeSetup(entry.path())) names.push_back(name);
+  }
+  if (names.empty()) return "the folder holds no setup: build into it, or name the setup's file";
+  std::sort(names.begin(), names.end());
+  std::string hint = "the folder holds a setup in one file: name the file, as in " +
+                     (location.SliceDir() / names.front()).string();
+  for (size_t i = 1; i < names.size(); ++i) hint += (i == 1 ? " (or " : ", ") + names[i];
+  return names.size() > 1 ? hint + ")" : hint;
 }
 
 ReadBackSetup ReadSetupUnfiltered(const SetupLocation& location) {

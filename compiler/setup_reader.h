@@ -29,6 +29,11 @@ struct SetupLocation {
 // filesOffset is read where its locator says; a damaged locator raises SetupReadError.
 SetupLocation LocateSetup(const std::filesystem::path& path, uint32_t dataOffset, std::optional<uint32_t> filesOffset);
 
+// For a folder whose SETUP.0 is missing: what to read instead, naming the files of the folder that
+// hold a whole setup (SETUP.DAT of --single-file, a one-file program). Empty when SETUP.0 exists
+// or a file was named.
+std::string MissingSetupHint(const SetupLocation& location);
+
 struct ReadBackSetup {
   SetupData Data;         // unfiltered: Entries hold every record in file order
   uint64_t DataEnd = 0;   // file position just after the last block

@@ -17,6 +17,14 @@ struct Fault : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+struct MissingSlice : Fault {
+  using Fault::Fault;
+};
+
+constexpr char CopyAgainHint[] =
+    "the data was changed or comes from another build: copy the build's output folder anew, or build again";
+constexpr char MissingSliceHint[] = "copy every slice the build wrote (SETUP.1 to the last) into the folder of SETUP.0";
+
 // The installer's side of reading file data, for checking: the slices lie beside the setup data,
 // a missing one is a fault, nothing is shown, and the compressed bytes read are counted.
 class VerifyHost : public FileDataHost {
@@ -26,7 +34,7 @@ public:
   std::string FindSliceFile(int32_t disk) override {
     const fs::path path = sliceDir_ / SliceFileName(disk);
     std::error_code error;
-    if (!fs::is_regular_file(path, error)) throw Fault(SliceFileName(disk) + " is missing");
+    if (!fs::is_regular_file(path, error)) throw MissingSlice(SliceFileName(disk) + " is missing");
     disk_ = disk;
     highestDisk_ = std::max(highestDisk_, disk);
     return path.string();
@@ -104,6 +112,44 @@ DataEnd CheckFile(DataReader& reader, const FileRecord& file, const FileLocation
   return end;
 }
 
+// What to do about a file's fault.
+std::string HintFor(const std::exception& error) {
+  if (dynamic_cast<const MissingSlice*>(&error)) return MissingSliceHint;
+  if (dynamic_cast<const EInOutError*>(&error)) return "check that the setup's files can be read";
+  return CopyAgainHint;
+}
+
+// Files failing for one reason give one fault: the first file named, the others counted.
+class FileFaults {
+public:
+  void Add(const std::string& file, const std::exception& error) {
+    const std::string reason = Describe(error);
+    for (auto& group : groups_) {
+      if (group.Reason != reason) continue;
+      ++group.More;
+      group.Last = file;
+      return;
+    }
+    groups_.push_back({reason, HintFor(error), file, file, 0});
+  }
+  void Report(std::vector<VerifyFault>& faults) const {
+    for (const auto& group : groups_) {
+      std::string message = group.First + ": " + group.Reason;
+      if (group.More)
+        message += " (and " + std::to_string(group.More) + " more file" + (group.More > 1 ? "s" : "") +
+                   " for the same reason, up to " + group.Last + ")";
+      faults.push_back({message, group.Hint});
+    }
+  }
+
+private:
+  struct Group {
+    std::string Reason, Hint, First, Last;
+    size_t More;
+  };
+  std::vector<Group> groups_;
+};
+
 std::string FileName(size_t i, const FileRecord& file) {
   return "file " + std::to_string(i + 1) + " \"" + Cp1252ToUtf8(file.DestPath.Bytes()) + "\"";
 }
@@ -122,10 +168,13 @@ void CheckEngineLoads(const SetupLocation& location, const DataHeader& header, V
       SetupData loaded;
       LoadSetupData(location.DataFile.string(), location.DataOffset, loaded);
     } catch (const EAbort&) {
-      report.Faults.push_back(std::string("the engine's loader refused the setup data on ") + (nt ? "NT " : "Windows ") +
-                              FormatWinVersion(min));
+      report.Faults.push_back({std::string("the engine's loader refused the setup data on ") + (nt ? "NT " : "Windows ") +
+                                   FormatWinVersion(min),
+                               "the installer would stop there with its message: check the manifest's minimum "
+                               "Windows versions"});
     } catch (const Exception& error) {
-      report.Faults.push_back("the engine's loader failed: " + error.Message());
+      report.Faults.push_back({"the engine's loader failed: " + error.Message(),
+                               "the setup data is damaged or was written by another version of ombrel: build again"});
     }
   }
   IsNT = savedNT;
@@ -143,7 +192,8 @@ void NoteUninstaller(const SetupData& data, VerifyReport& report) {
     report.UninstallerFile = static_cast<size_t>(it - files.begin()) + 1;
     report.UninstallerSize = it->FileSize;
   } else if (data.Header.Flags & hfWithUninstall) {
-    report.Faults.push_back("the setup can be uninstalled (with_uninstall), but no file entry is the uninstaller");
+    report.Faults.push_back({"the setup can be uninstalled (with_uninstall), but no file entry is the uninstaller",
+                             "build again with an uninstaller (--uninstaller FILE), or set with_uninstall = false"});
   }
 }
 
@@ -155,22 +205,27 @@ VerifyReport VerifySetup(const SetupLocation& location) {
   try {
     setup = ReadSetupUnfiltered(location);
   } catch (const SetupReadError& error) {
-    report.Faults.push_back(error.what());
+    std::string hint = MissingSetupHint(location);
+    if (hint.empty()) hint = CopyAgainHint;
+    report.Faults.push_back({error.what(), hint});
     return report;
   }
   CheckEngineLoads(location, setup.Data.Header, report);
   NoteUninstaller(setup.Data, report);
   const uint64_t filesOffset = location.SingleFile ? location.FilesOffset.value_or(setup.DataEnd) : 0;
   if (!location.SingleFile && setup.DataEnd != setup.FileSize)
-    report.Faults.push_back(location.DataFile.string() + ": " + std::to_string(setup.FileSize - setup.DataEnd) +
-                            " bytes after the setup data");
+    report.Faults.push_back({location.DataFile.string() + ": " + std::to_string(setup.FileSize - setup.DataEnd) +
+                                 " bytes after the setup data",
+                             CopyAgainHint});
   if (location.SingleFile && filesOffset != setup.DataEnd)
-    report.Faults.push_back("the file data offset " + std::to_string(filesOffset) + " is not where the setup data ends (" +
-                            std::to_string(setup.DataEnd) + ")");
+    report.Faults.push_back({"the file data offset " + std::to_string(filesOffset) +
+                                 " is not where the setup data ends (" + std::to_string(setup.DataEnd) + ")",
+                             "give --offsets the two numbers the build printed after /SL"});
 
   // The engine takes a files offset of 0 for slices and reads it as a signed 32-bit number.
   if (location.SingleFile && (filesOffset == 0 || filesOffset > INT32_MAX)) {
-    report.Faults.push_back("setup cannot read file data at offset " + std::to_string(filesOffset));
+    report.Faults.push_back({"setup cannot read file data at offset " + std::to_string(filesOffset),
+                             "give --offsets the two numbers the build printed after /SL"});
     return report;
   }
 
@@ -183,10 +238,11 @@ VerifyReport VerifySetup(const SetupLocation& location) {
     if (!location.SingleFile) ReadSliceHeader(reader.Source.File, 1);
     end = DataEnd{1, location.SingleFile ? 0 : SliceHeaderSize, reader.Source.File.Size()};
   } catch (const std::exception& error) {
-    report.Faults.push_back(Describe(error));
+    report.Faults.push_back({Describe(error), HintFor(error)});
     return report;
   }
   bool sound = true;
+  FileFaults fileFaults;
   for (size_t i = 0; i < files.size(); ++i) {
     const auto& l = locations[i];
     try {
@@ -198,22 +254,25 @@ VerifyReport VerifySetup(const SetupLocation& location) {
       ++report.FilesChecked;
       report.BytesChecked += files[i].FileSize;
     } catch (const std::exception& error) {
-      report.Faults.push_back(FileName(i, files[i]) + ": " + Describe(error));
+      fileFaults.Add(FileName(i, files[i]), error);
       sound = false;  // the next file's start cannot be predicted
     }
   }
+  fileFaults.Report(report.Faults);
   // A one-file program goes on after its file data with its locator (and maybe a signature).
   const uint64_t dataLimit = location.FilesEnd.value_or(end.FileSize);
   if (sound && end.Offset + filesOffset != dataLimit)
-    report.Faults.push_back((location.SingleFile ? location.DataFile.filename().string() : SliceFileName(end.Disk)) +
-                            ": " + std::to_string(static_cast<int64_t>(dataLimit - filesOffset - end.Offset)) +
-                            " bytes after the last file's data");
+    report.Faults.push_back(
+        {(location.SingleFile ? location.DataFile.filename().string() : SliceFileName(end.Disk)) + ": " +
+             std::to_string(static_cast<int64_t>(dataLimit - filesOffset - end.Offset)) + " bytes after the last file's data",
+         CopyAgainHint});
   report.SliceCount = location.SingleFile ? 0 : reader.Host.HighestDisk();
   if (!location.SingleFile) {
     std::error_code error;
     const int next = report.SliceCount + 1;
     if (fs::exists(location.SliceDir() / SliceFileName(next), error))
-      report.Faults.push_back(SliceFileName(next) + " exists, but no file's data reaches it");
+      report.Faults.push_back({SliceFileName(next) + " exists, but no file's data reaches it",
+                               "a slice left from an earlier, larger build: delete it"});
   }
   return report;
 }

@@ -5,13 +5,23 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "compiler/setup_reader.h"
 
+// One cause of damage: what is wrong, and what to do about it (may be empty).
+struct VerifyFault {
+  std::string Message;
+  std::string Hint;
+  bool operator==(const VerifyFault&) const = default;
+};
+
 struct VerifyReport {
-  std::vector<std::string> Faults;  // empty: the setup is sound
+  // Empty: the setup is sound. Files that fail for the same reason (a missing slice, say) share
+  // one fault, which counts them.
+  std::vector<VerifyFault> Faults;
   size_t FilesChecked = 0;
   uint64_t BytesChecked = 0;  // uncompressed
   int SliceCount = 0;
@@ -21,3 +31,5 @@ struct VerifyReport {
 };
 
 VerifyReport VerifySetup(const SetupLocation& location);
+
+inline std::ostream& operator<<(std::ostream& out, const VerifyFault& fault) { return out << fault.Message; }

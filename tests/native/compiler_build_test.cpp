@@ -388,8 +388,58 @@ TEST(Build, VerifyNamesTheSliceAtFault) {
     const std::string expected = c.damage(scratch.Root() / "out", result.SliceCount);
     const auto faults = VerifySetup(LocateSetup(scratch.Root() / "out", 0, std::nullopt)).Faults;
     EXPECT_TRUE(std::any_of(faults.begin(), faults.end(),
-                            [&](const std::string& fault) { return fault.find(expected) != std::string::npos; }))
-        << "expected: " << expected << "\nfirst fault: " << (faults.empty() ? "none" : faults.front());
+                            [&](const VerifyFault& fault) { return fault.Message.find(expected) != std::string::npos; }))
+        << "expected: " << expected << "\nfirst fault: " << (faults.empty() ? "none" : faults.front().Message);
+  }
+}
+
+// Every file whose data lies in a missing or damaged slice fails for the same reason: one fault
+// counts them and says what to do.
+TEST(Build, VerifyGivesOneFaultPerCauseWithAHint) {
+  CompilerScratch scratch;
+  for (int i = 0; i < 40; ++i) scratch.Write("d/f" + std::to_string(100 + i), NoiseBytes(150, i));
+  const std::string manifest =
+      "[setup]\napp_title = \"V\"\n[output]\ndisk_size = 700\n[[files]]\nsource = \"d/*\"\ndest_dir = \"{app}\"\n";
+  const struct {
+    const char* name;
+    std::function<void(const fs::path&)> damage;
+    const char* message;
+    const char* hint;
+  } cases[] = {
+      {"a missing slice", [](const fs::path& dir) { fs::remove(dir / "SETUP.3"); }, "SETUP.3 is missing",
+       "copy every slice"},
+      {"a slice cut short", [](const fs::path& dir) { fs::resize_file(dir / "SETUP.3", 650); }, "SETUP.3: the slice header",
+       "copy the build's output folder anew"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_GE(scratch.Build(manifest).SliceCount, 5);
+    c.damage(scratch.Root() / "out");
+    const auto faults = VerifySetup(LocateSetup(scratch.Root() / "out", 0, std::nullopt)).Faults;
+    ASSERT_EQ(faults.size(), 1u) << faults.front().Message << "\nthen: " << faults.back().Message;
+    EXPECT_NE(faults[0].Message.find(c.message), std::string::npos) << faults[0].Message;
+    EXPECT_NE(faults[0].Message.find("more files for the same reason"), std::string::npos) << faults[0].Message;
+    EXPECT_NE(faults[0].Hint.find(c.hint), std::string::npos) << faults[0].Hint;
+  }
+}
+
+// A folder without SETUP.0 that holds a setup in one file: verify names that file.
+TEST(Build, VerifyOfAFolderPointsToItsSingleFile) {
+  CompilerScratch scratch;
+  scratch.Write("a.txt", "alpha");
+  BuildOptions options = scratch.Options();
+  options.SingleFileName = "SETUP.DAT";
+  BuildSetup(scratch.Parse("[setup]\napp_title = \"S\"\n[[files]]\nsource = \"a.txt\"\ndest_dir = \"{app}\"\n"), options);
+  fs::create_directories(scratch.Root() / "empty");
+  const struct {
+    fs::path folder;
+    const char* hint;
+  } cases[] = {{options.OutputDir, "SETUP.DAT"}, {scratch.Root() / "empty", "holds no setup"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder.string());
+    const auto faults = VerifySetup(LocateSetup(c.folder, 0, std::nullopt)).Faults;
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_NE(faults[0].Hint.find(c.hint), std::string::npos) << faults[0].Hint;
   }
 }
 

@@ -78,7 +78,7 @@ TEST(CommandLine, OddArgumentsGetAClearMessageAndTheUsageOnlyWhenItHelps) {
       {{"build", "setup.toml", "-o", "--single-file"}, 2, "ombrel: -o needs a folder\n", true},
       {{"build", "setup.toml", "--single-file="}, 2, "ombrel: --single-file= needs a file name\n", true},
       {{"build", "setup.toml", "--setup-exe", "none.exe"}, 1, "ombrel: --setup-exe: none.exe is not a file\n", false},
-      {{"build", "missing.toml"}, 1, "ombrel: missing.toml: cannot read the manifest\n", false},
+      {{"build", "missing.toml"}, 1, "missing.toml: cannot read the manifest\n", false},
       {{"verify", "nowhere"}, 1, "ombrel: nowhere does not exist\n", false},
       {{"list"}, 2, "ombrel: list needs a path\n", true},
       {{"frobnicate"}, 2, "ombrel: unknown command: frobnicate\n", true},

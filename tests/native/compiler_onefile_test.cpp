@@ -70,7 +70,7 @@ TEST(OneFileProgram, CarriesTheSetupBehindTheProgramItself) {
   EXPECT_EQ(search.Locator.FilesOffset, result.FilesOffset);
   EXPECT_EQ(bytes.substr(result.DataOffset, 8), std::string("o111-32\x1A", 8));
   const VerifyReport report = VerifySetup(LocateSetup(program, 0, std::nullopt));
-  EXPECT_EQ(report.Faults, std::vector<std::string>{});
+  EXPECT_EQ(report.Faults, std::vector<VerifyFault>{});
   EXPECT_EQ(report.FilesChecked, 2u);
 
   // The program: its sections unchanged but for the version resource's data entry, which points
@@ -291,7 +291,7 @@ TEST_F(OneFileSigning, TheSignatureCoversEveryPartOfTheProgram) {
   const LocatorSearch search = FindLocatorInFile(program.string());
   ASSERT_EQ(search.State, LocatorState::Found);
   EXPECT_EQ(search.Locator.FilesOffset, result.FilesOffset);
-  EXPECT_EQ(VerifySetup(LocateSetup(program, 0, std::nullopt)).Faults, std::vector<std::string>{});
+  EXPECT_EQ(VerifySetup(LocateSetup(program, 0, std::nullopt)).Faults, std::vector<VerifyFault>{});
 
   const std::string bytes = CompilerScratch::Read(program);
   const struct {

@@ -172,8 +172,9 @@ TEST(Uninstaller, ListAndVerifyShowIt) {
   WriteBytesToFile((out / "SETUP.0").string(), BuildSetupData(data));
   report = VerifySetup(LocateSetup(out, 0, std::nullopt));
   EXPECT_EQ(report.UninstallerFile, 0u);
-  EXPECT_EQ(report.Faults,
-            std::vector<std::string>{"the setup can be uninstalled (with_uninstall), but no file entry is the uninstaller"});
+  ASSERT_EQ(report.Faults.size(), 1u);
+  EXPECT_EQ(report.Faults[0].Message,
+            "the setup can be uninstalled (with_uninstall), but no file entry is the uninstaller");
 }
 
 }  // namespace

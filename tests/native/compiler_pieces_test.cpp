@@ -1,0 +1,130 @@
+// Files compressed in pieces on several threads: one ordinary zlib stream that the engine's own
+// reader extracts, the same bytes whatever the thread count, and pieces primed with the data
+// before them so that splitting costs next to nothing in size.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <zlib.h>
+
+#include "compiler/piece_deflate.h"
+#include "compiler/setup_reader.h"
+#include "compiler/verify.h"
+#include "compiler_test_support.h"
+#include "formats/slices/slice_reader.h"
+#include "startup/block.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Random bytes of period `period`: compressible only through matches back across that distance.
+std::string Repeating(size_t size, size_t period, unsigned seed) {
+  std::mt19937 random(seed);
+  std::string block(period, '\0');
+  for (char& c : block) c = static_cast<char>(random());
+  std::string bytes;
+  while (bytes.size() < size) bytes += block;
+  bytes.resize(size);
+  return bytes;
+}
+
+std::string Inflate(const std::string& stream, size_t size) {
+  std::string plain(size, '\0');
+  uLongf length = static_cast<uLongf>(size);
+  const int result = uncompress(reinterpret_cast<Bytef*>(plain.data()), &length,
+                                reinterpret_cast<const Bytef*>(stream.data()), static_cast<uLong>(stream.size()));
+  EXPECT_EQ(result, Z_OK);
+  plain.resize(length);
+  return plain;
+}
+
+struct CollectOutput : DataOutput {
+  std::string Bytes;
+  void Write(const void* buffer, uint32_t count) override { Bytes.append(static_cast<const char*>(buffer), count); }
+};
+
+struct SingleFileHost : FileDataHost {
+  std::string FindSliceFile(int32_t) override { throw std::logic_error("a single file has no slices"); }
+  void DataRead(uint32_t) override {}
+  int64_t ProgressMark() override { return 0; }
+  void RestoreProgress(int64_t) override {}
+};
+
+}  // namespace
+
+TEST(Pieces, AnInflaterReadsTheJoinedPiecesAtEveryLevelAndAroundPieceBoundaries) {
+  const std::string data = Repeating(2 * DeflatePieceSize + DeflatePieceSize / 2, 5000, 1);
+  for (const int level : {0, 1, 6, 9}) {
+    for (const size_t size : {size_t{0}, size_t{1}, DeflatePieceSize - 1, DeflatePieceSize, DeflatePieceSize + 1,
+                              data.size()}) {
+      SCOPED_TRACE("level " + std::to_string(level) + ", " + std::to_string(size) + " bytes");
+      const std::string plain = data.substr(0, size);
+      const std::string stream = DeflateInPieces(plain, level);
+      EXPECT_EQ(Inflate(stream, size), plain);
+      EXPECT_EQ(static_cast<unsigned char>(stream[0]), 0x78);  // a 32 KiB window: any inflater's default
+    }
+  }
+}
+
+TEST(Pieces, ThePreviousDataPrimesEachPiece) {
+  // Without the dictionary each piece would start over with 16 KiB of literals.
+  const std::string plain = Repeating(4 * DeflatePieceSize, 16 << 10, 2);
+  std::string single(compressBound(static_cast<uLong>(plain.size())), '\0');
+  uLongf length = static_cast<uLongf>(single.size());
+  ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(single.data()), &length, reinterpret_cast<const Bytef*>(plain.data()),
+                      static_cast<uLong>(plain.size()), 9),
+            Z_OK);
+  EXPECT_LT(DeflateInPieces(plain, 9).size(), length + 1024);
+}
+
+TEST(Pieces, TheEnginesReaderExtractsALargeFileBuiltOnSeveralThreadsAndTheBytesDoNotDependOnThem) {
+  CompilerScratch scratch;
+  const std::string big = Repeating(3 * DeflatePieceSize + 12345, 70000, 3) + Repeating(DeflatePieceSize, 300, 4);
+  scratch.Write("src/big.bin", big);
+  scratch.Write("src/small.txt", "small");
+  const Manifest manifest = scratch.Parse("[setup]\napp_title = \"P\"\nwith_uninstall = false\n"
+                                          "[[files]]\nsource = \"src/*\"\ndest_dir = \"{app}\"\n");
+  std::string previous;
+  for (const unsigned threads : {1u, 3u}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    BuildOptions options = scratch.Options("out" + std::to_string(threads));
+    options.Threads = threads;
+    options.SingleFileName = "SETUP.DAT";
+    const BuildResult result = BuildSetup(manifest, options);
+    const fs::path single = options.OutputDir / "SETUP.DAT";
+    const VerifyReport report = VerifySetup(LocateSetup(single, result.DataOffset, result.FilesOffset));
+    EXPECT_TRUE(report.Faults.empty()) << report.Faults.front();
+    EXPECT_EQ(report.FilesChecked, 2u);
+
+    const auto back = ReadSetupUnfiltered(LocateSetup(single, result.DataOffset, result.FilesOffset));
+    SourceFile source;
+    source.Open(single.string());
+    CollectOutput output;
+    SingleFileHost host;
+    ExtractFileData(back.Data.Entries.Files[0], back.Data.Entries.FileLocations[0],
+                    static_cast<int32_t>(result.FilesOffset), source, output, host);
+    EXPECT_TRUE(output.Bytes == big);
+
+    const std::string bytes = CompilerScratch::Read(single);
+    if (!previous.empty()) {
+      EXPECT_TRUE(bytes == previous);
+    }
+    previous = bytes;
+  }
+}
+
+// Each piece is read where the size taken at the start puts it: a source that shrinks or grows
+// before its pieces are read fails the build instead of shipping data that never existed.
+TEST(Pieces, ASourceWhoseSizeChangesFailsTheBuild) {
+  CompilerScratch scratch;
+  const std::string bytes = Repeating(2 * DeflatePieceSize + 100, 3000, 5);
+  for (const size_t changed : {size_t{0}, DeflatePieceSize + 7, bytes.size() - 1, bytes.size() + 1}) {
+    SCOPED_TRACE(std::to_string(changed) + " bytes");
+    const fs::path source = scratch.Write("src/big.bin", bytes);
+    const Manifest manifest = scratch.Parse("[setup]\napp_title = \"P\"\nwith_uninstall = false\n"
+                                            "[[files]]\nsource = \"src/big.bin\"\ndest_dir = \"{app}\"\n");
+    scratch.Write("src/big.bin", Repeating(changed, 3000, 5));
+    EXPECT_NE(BuildErrorOf(manifest, scratch.Options()).find("the source changed while it was compressed"),
+              std::string::npos);
+  }
+}
