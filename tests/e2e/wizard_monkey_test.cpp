@@ -1,12 +1,13 @@
 // A few hundred random inputs across the wizard's pages (keys, clicks, typed texts, list picks,
 // minimise and restore, Alt+F4, any answer to any box), drawn from a seed: setup.exe must end
 // alive and answering, or closed with one of its exit codes, and leave no temporary folder.
-// The seed is printed with every failure; OB_MONKEY_SEED replays it.
+// The seed is printed with every failure; OB_MONKEY_SEED sets it.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <cstdlib>
+#include <iostream>
 #include <random>
 #include <set>
 #include <string>
@@ -19,9 +20,13 @@ namespace {
 
 constexpr int Steps = 300;
 
+// A fixed seed by default, so that every run of the suite gives the same inputs; OB_MONKEY_SEED
+// chooses another.
+constexpr uint32_t DefaultSeed = 2;
+
 uint32_t MonkeySeed() {
   if (const char* given = std::getenv("OB_MONKEY_SEED")) return static_cast<uint32_t>(std::strtoul(given, nullptr, 10));
-  return GetTickCount();
+  return DefaultSeed;
 }
 
 // The subfolders of a folder, so that groups and directories that random typing created can go
@@ -68,7 +73,8 @@ protected:
   }
 
   std::mt19937 random_;
-  int lastInput_ = -1;  // the kind of the last input, for the report of a failure
+  int lastInput_ = -1;
+  std::string history_;  // the last inputs, for the report of a failure  // the kind of the last input, for the report of a failure
 
   int Below(int n) { return static_cast<int>(random_() % static_cast<uint32_t>(n)); }
   template <typename T, size_t N>
@@ -82,21 +88,40 @@ protected:
     const std::string typed[] = {"", "C:\\", Scratch() + "Affe", Scratch() + "Affe\\Baum", "Q:\\x", "\\\\srv\\share",
                                  "C:\\a<b>", "Gruppe", "..", std::string(300, 'w')};
     const HWND focus = FocusedControl(Wizard());
-    lastInput_ = Below(10);
+    lastInput_ = Below(20);
+    history_ += " [" + std::to_string(lastInput_) + " on \"" + Title() + "\"]";
+    if (history_.size() > 600) history_.erase(0, history_.size() - 600);
     switch (lastInput_) {
-      case 0: Click(FindControl(Wizard(), "NextButton")); break;
-      case 1: Click(FindControl(Wizard(), "BackButton")); break;
+      case 0:
+      case 17:
+        Click(FindControl(Wizard(), "NextButton"));
+        break;
+      case 1:
+      case 18:
+        Click(FindControl(Wizard(), "BackButton"));
+        break;
       case 2: Click(FindControl(Wizard(), "CancelButton")); break;
       case 3:
       case 4:
-        if (focus) PressKey(focus, Any(Keys));
+      case 10:
+      case 11:
+      case 12:
+      case 13:
+        if (focus) {
+          const WORD key = Any(Keys);
+          history_ += " key " + std::to_string(key) + " to " + ControlName(focus) + "/" + ClassName(focus);
+          PressKey(focus, key);
+        }
         break;
-      case 5: {
+      case 5:
+      case 14:
+      case 15: {
         const HWND edit = FindControl(Wizard(), Any(Edits));
         if (edit && IsShown(edit)) TypeText(edit, typed[Below(static_cast<int>(std::size(typed)))]);
         break;
       }
-      case 6: {
+      case 6:
+      case 16: {
         const HWND list = FindControl(Wizard(), Any(Lists));
         if (!list || !IsShown(list)) break;
         const std::vector<std::string> items = ListItems(list);
@@ -154,6 +179,7 @@ private:
 TEST_F(WizardMonkey, EndsAliveOrClosedFromSeededRandomInput) {
   const uint32_t seed = MonkeySeed();
   SCOPED_TRACE("seed " + std::to_string(seed) + " (OB_MONKEY_SEED=" + std::to_string(seed) + " replays it)");
+  std::cout << "seed " << seed << "\n";
   random_.seed(seed);
   for (const std::string& programs : ProgramsFolders()) Watch(programs);
   Watch(ProgramFilesDir());
@@ -161,27 +187,36 @@ TEST_F(WizardMonkey, EndsAliveOrClosedFromSeededRandomInput) {
 
   SetupData data = WizardSetup();
   data.Header.DefaultAppDir = Scratch() + "Testprogramm";
-  ASSERT_NO_FATAL_FAILURE(StartSetup(data));
+  // A run that ends (cancelled, closed, installed) is followed by a new one until every input
+  // has been given; each run must end properly.
   int boxes = 0;
-  for (int step = 0; step < Steps && !Process().Wait(0); ++step) {
-    ASSERT_TRUE(Settled()) << "setup.exe stopped answering at step " << step << " after input kind " << lastInput_
-                           << " (error " << GetLastError() << ")";
-    if (AnsweredABox())
-      ++boxes;
-    else
-      OneInput();
+  int runs = 0;
+  for (int step = 0; step < Steps; ++runs) {
+    SCOPED_TRACE("run " + std::to_string(runs + 1) + " from step " + std::to_string(step));
+    ASSERT_NO_FATAL_FAILURE(StartSetup(data));
+    for (; step < Steps && !Process().Wait(0); ++step) {
+      if (!Settled()) {
+        Shot("hang");
+        FAIL() << "setup.exe stopped answering at step " << step << " after" << history_;
+      }
+      if (AnsweredABox())
+        ++boxes;
+      else
+        OneInput();
+    }
+    if (!Process().Wait(0)) {
+      ASSERT_TRUE(Settled()) << "setup.exe stopped answering at the end";
+      EXPECT_TRUE(IsWindow(Main())) << "setup.exe lost its main window";
+      CloseProperly();
+    }
+    DWORD exitCode = 0;
+    ASSERT_TRUE(Process().Wait(0, &exitCode)) << "setup.exe could not be closed";
+    const std::set<DWORD> known = {0, 1602, 1603};
+    EXPECT_TRUE(known.count(exitCode)) << "exit code " << exitCode;
+    EXPECT_TRUE(FolderIsEmpty(Tmp())) << "the temporary directory was left behind";
   }
+  RecordProperty("runs", runs);
   RecordProperty("boxes", boxes);
-  DWORD exitCode = 0;
-  if (!Process().Wait(0)) {
-    ASSERT_TRUE(Settled()) << "setup.exe stopped answering at the end";
-    EXPECT_TRUE(IsWindow(Main())) << "setup.exe lost its main window";
-    CloseProperly();
-  }
-  ASSERT_TRUE(Process().Wait(0, &exitCode)) << "setup.exe could not be closed";
-  const std::set<DWORD> known = {0, 1602, 1603};
-  EXPECT_TRUE(known.count(exitCode)) << "exit code " << exitCode;
-  EXPECT_TRUE(FolderIsEmpty(Tmp())) << "the temporary directory was left behind";
 }
 
 }  // namespace
