@@ -2,19 +2,31 @@
 
 namespace {
 
-std::string InOutMessage(int code) {
+// The German text for a system error code of a file operation; the code itself follows it, so
+// that a code without a text of its own still says what happened.
+const char* InOutText(int code) {
   switch (code) {
-    case 2: return "File not found";
-    case 3: return "Invalid filename";
-    case 4: return "Too many open files";
-    case 5: return "File access denied";
-    case EInOutError::ReadBeyondEnd: return "Read beyond end of file";
-    case EInOutError::DiskFull: return "Disk full";
-    default: return Format("I/O error %d", code);
+    case 2: return "Die Datei wurde nicht gefunden";
+    case 3: return "Der Pfad wurde nicht gefunden";
+    case 4: return "Es sind zu viele Dateien geöffnet";
+    case 5: return "Der Zugriff wurde verweigert";
+    case 15: return "Das Laufwerk wurde nicht gefunden";
+    case 19: return "Der Datenträger ist schreibgeschützt";
+    case 21: return "Das Laufwerk ist nicht bereit";
+    case 32: return "Die Datei wird von einem anderen Programm verwendet";
+    case 33: return "Ein Teil der Datei ist von einem anderen Programm gesperrt";
+    case EInOutError::ReadBeyondEnd: return "Die Datei endet, bevor ihre Daten zu Ende sind: sie ist abgeschnitten oder beschädigt";
+    case 80: return "Die Datei existiert bereits";
+    case EInOutError::DiskFull: return "Der Datenträger ist voll";
+    case 123: return "Der Datei-, Verzeichnis- oder Laufwerksname ist ungültig";
+    case 206: return "Der Dateiname oder der Pfad ist zu lang";
+    default: return "Ein Ein-/Ausgabefehler ist aufgetreten";
   }
 }
 
 }  // namespace
+
+std::string InOutMessage(int code) { return Format("%s (Fehler %d).", InOutText(code), code); }
 
 EInOutError::EInOutError(int code) : Exception(InOutMessage(code)), code_(code) {}
 

@@ -22,19 +22,24 @@ public:
   EAbort() : Exception("Operation aborted") {}
 };
 
-// The run-time's input/output error: a file that cannot be opened, read, written or positioned.
+// The input/output error: a file that cannot be opened, read, written or positioned.
 class EInOutError : public Exception {
 public:
   EInOutError(int code, std::string message) : Exception(std::move(message)), code_(code) {}
   explicit EInOutError(int code);
   int Code() const noexcept { return code_; }
 
-  static constexpr int ReadBeyondEnd = 100;  // a file ended before the data did
-  static constexpr int DiskFull = 101;       // a write took fewer bytes than it was given
+  // The system's codes for a file that ended before the data did and for a write that took fewer
+  // bytes than it was given.
+  static constexpr int ReadBeyondEnd = 38;  // ERROR_HANDLE_EOF
+  static constexpr int DiskFull = 112;      // ERROR_DISK_FULL
 
 private:
   int code_;
 };
+
+// The German text of an input/output error: what happened and the system's error code.
+std::string InOutMessage(int code);
 
 // The same input/output error with the file it concerns named on the line before its text.
 EInOutError NamingFile(const EInOutError& error, const std::string& fileName);

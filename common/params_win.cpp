@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/cmdline.h"
+#include "common/widepath.h"
 
 namespace {
 
@@ -23,6 +24,14 @@ int CountParams() { return static_cast<int>(Params().size()); }
 
 std::string ParamByIndex(int index) {
   if (index == 0) {
+    // The wide name holds folders whose names the code page cannot; the Windows 95 family has
+    // only the code-page one.
+    std::wstring wide(32768, L'\0');
+    const DWORD length = GetModuleFileNameW(nullptr, wide.data(), static_cast<DWORD>(wide.size()));
+    if (length > 0 && length < wide.size()) {
+      wide.resize(length);
+      return CodePagePath(wide);
+    }
     char path[MAX_PATH];
     const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
     return std::string(path, n < MAX_PATH ? n : MAX_PATH);

@@ -4,7 +4,9 @@
 
 #include <shlobj.h>
 
+#include "common/widepath.h"
 #include "common/winplatform.h"
+#include "system/syslibrary.h"
 
 namespace {
 
@@ -34,6 +36,11 @@ std::string ShellFolderPath(int csidl) {
   if (!ShellIsNew) return {};
   TShellItemList items;
   if (FAILED(SHGetSpecialFolderLocation(nullptr, csidl, items.Out()))) return {};
+  // The wide name holds folders whose names the code page cannot; the Windows 95 family's shell
+  // may lack the function.
+  static const auto getWidePath = SystemFunction<decltype(&SHGetPathFromIDListW)>("shell32.dll", "SHGetPathFromIDListW");
+  wchar_t widePath[MAX_PATH] = {};
+  if (getWidePath && getWidePath(items.Get(), widePath)) return CodePagePath(widePath);
   char path[MAX_PATH];
   if (!SHGetPathFromIDListA(items.Get(), path)) return {};
   return path;

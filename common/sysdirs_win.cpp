@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "common/pathtext.h"
+#include "common/widepath.h"
 
 namespace {
 
@@ -82,10 +83,29 @@ std::string SystemDirPath() {
   return std::string(path, n < MAX_PATH ? n : 0);
 }
 
+namespace {
+
+// A folder named by an environment variable, in the code page (common/widepath.h); the Windows 95
+// family, which has no wide environment, gets the code-page value.
+std::string EnvPath(const char* name) {
+  const std::wstring wideName(name, name + std::char_traits<char>::length(name));
+  std::wstring value(MAX_PATH, L'\0');
+  DWORD n = GetEnvironmentVariableW(wideName.c_str(), value.data(), static_cast<DWORD>(value.size()));
+  if (n >= value.size()) {
+    value.assign(n, L'\0');
+    n = GetEnvironmentVariableW(wideName.c_str(), value.data(), static_cast<DWORD>(value.size()));
+  }
+  if (n == 0 || n >= value.size()) return GetLastError() == ERROR_CALL_NOT_IMPLEMENTED ? EnvValue(name) : "";
+  value.resize(n);
+  return CodePagePath(value);
+}
+
+}  // namespace
+
 std::string TempDirPath() {
-  std::string dir = EnvValue("TMP");
+  std::string dir = EnvPath("TMP");
   if (dir.empty() || !IsDirectory(dir)) {
-    dir = EnvValue("TEMP");
+    dir = EnvPath("TEMP");
     if (dir.empty() || !IsDirectory(dir)) dir = WindowsDirPath();
   }
   std::string full;

@@ -3,9 +3,22 @@
 #include <windows.h>
 
 #include "common/errors.h"
+#include "common/widepath.h"
 #include "startup/startupoptions.h"
 
 std::string CurrentDirectory() {
+  // The wide name, where the system has it, also holds folders whose names the code page cannot.
+  std::wstring wide(MAX_PATH, L'\0');
+  DWORD wideLength = GetCurrentDirectoryW(static_cast<DWORD>(wide.size()), wide.data());
+  if (wideLength >= wide.size()) {
+    wide.resize(wideLength);
+    wideLength = GetCurrentDirectoryW(static_cast<DWORD>(wide.size()), wide.data());
+  }
+  std::string result;
+  if (wideLength > 0 && wideLength < wide.size()) {
+    wide.resize(wideLength);
+    if (TryCodePagePath(wide, result)) return result;
+  }
   std::string buffer(MAX_PATH, '\0');
   DWORD length = GetCurrentDirectoryA(static_cast<DWORD>(buffer.size()), buffer.data());
   if (length >= buffer.size()) {
@@ -17,7 +30,12 @@ std::string CurrentDirectory() {
 }
 
 void ChangeCurrentDirectory(const std::string& path) {
-  if (!SetCurrentDirectoryA(path.c_str())) throw EInOutError(static_cast<int>(GetLastError()));
+  // A drive without a medium fails with its code instead of the system's critical-error box.
+  const UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS);
+  const BOOL changed = SetCurrentDirectoryA(path.c_str());
+  const DWORD error = GetLastError();
+  SetErrorMode(oldMode);
+  if (!changed) throw EInOutError(static_cast<int>(error));
 }
 
 void TryChangeCurrentDirectory(const std::string& path) { SetCurrentDirectoryA(path.c_str()); }

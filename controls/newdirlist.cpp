@@ -1,7 +1,9 @@
 // TNewDirectoryListBox.
 #include <algorithm>
 
+#include "common/errors.h"
 #include "common/pathtext.h"
+#include "common/widepath.h"
 #include "controls/currentdir.h"
 #include "controls/newfctrl.h"
 #include "controls/textheight.h"
@@ -10,15 +12,35 @@ namespace {
 
 char UpperLetter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// The names of the subdirectories of directory, without "." and "..".
+bool IsSubdirectory(DWORD attributes, const std::string& name) {
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) && name != "." && name != "..";
+}
+
+// The names of the subdirectories of directory, without "." and "..". A name that the code page
+// cannot hold is listed by its short name; one without a short name cannot be opened by the
+// code-page functions and is left out.
 std::vector<std::string> SubdirectoryNames(const std::string& directory) {
   std::vector<std::string> names;
+  WIN32_FIND_DATAW wideEntry;
+  const HANDLE wideFind = FindFirstFileW(WidePath(AppendBackslash(directory) + "*.*").c_str(), &wideEntry);
+  if (wideFind != INVALID_HANDLE_VALUE) {
+    do {
+      std::string name;
+      if (!TryCodePageText(wideEntry.cFileName, name))
+        if (!TryCodePageText(wideEntry.cAlternateFileName, name) || name.empty()) continue;
+      if (IsSubdirectory(wideEntry.dwFileAttributes, name)) names.push_back(name);
+    } while (FindNextFileW(wideFind, &wideEntry));
+    FindClose(wideFind);
+    return names;
+  }
+  if (GetLastError() != ERROR_CALL_NOT_IMPLEMENTED) return names;
+  // The Windows 95 family: only the code page.
   WIN32_FIND_DATAA entry;
   const HANDLE find = FindFirstFileA((AppendBackslash(directory) + "*.*").c_str(), &entry);
   if (find == INVALID_HANDLE_VALUE) return names;
   do {
     const std::string name = entry.cFileName;
-    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name != "." && name != "..") names.push_back(name);
+    if (IsSubdirectory(entry.dwFileAttributes, name)) names.push_back(name);
   } while (FindNextFileA(find, &entry));
   FindClose(find);
   return names;
@@ -83,7 +105,12 @@ void TNewDirectoryListBox::DriveChange(char drive) {
   const char current = directory_.empty() ? '\0' : directory_[0];
   if (UpperLetter(drive) == UpperLetter(current)) return;
   if (drive != '\0') {
-    ChangeCurrentDirectory(std::string(1, drive) + ":");
+    try {
+      ChangeCurrentDirectory(std::string(1, drive) + ":");
+    } catch (const EInOutError& error) {
+      throw EInOutError(error.Code(), Format("Auf das Laufwerk %c: kann nicht zugegriffen werden.\r\n\r\n%s",
+                                            UpperLetter(drive), error.Message().c_str()));
+    }
     directory_ = CurrentDirectory();
   }
   if (!inSetDir_) {
@@ -121,7 +148,16 @@ void TNewDirectoryListBox::ChangeDirectory(const std::string& dirPart) {
 
 void TNewDirectoryListBox::OpenSelected() {
   const int index = ItemIndex();
-  if (index >= 0) SetDirectory(ItemPath(index));
+  if (index < 0) return;
+  const std::string path = ItemPath(index);
+  try {
+    SetDirectory(path);
+  } catch (const EInOutError& error) {
+    // The folder may have gone since the list was read: show the list as it is now.
+    ReadDirectories();
+    throw EInOutError(error.Code(), Format("Das Verzeichnis \"%s\" kann nicht geöffnet werden.\r\n\r\n%s",
+                                           path.c_str(), error.Message().c_str()));
+  }
 }
 
 TNewDirectoryListBox::TItemLayout TNewDirectoryListBox::ItemLayout(int index) {

@@ -131,7 +131,8 @@ bool TNewDriveComboBox::Notify(UINT message, WPARAM wParam, LPARAM lParam, LRESU
     try {
       SetDrive(Item(index)[0]);
     } catch (...) {
-      SetItemIndex(-1);
+      // The box shows the drive that is still in use, as the directory list does.
+      SelectDriveItem(drive_);
       throw;
     }
     return true;

@@ -12,7 +12,7 @@
 void ShowErrorMessage(const std::string& text) {
   RunLog("Fehler: " + AppendFullStop(text));
   if (RunsUnattended()) return;
-  MessageBoxA(nullptr, AppendFullStop(text).c_str(), "Fehler", MB_OK | MB_ICONSTOP);
+  MessageBoxA(nullptr, AppendFullStop(text).c_str(), ErrorCaption, MB_OK | MB_ICONSTOP);
 }
 
 bool RunGuarded(void (*step)()) {

@@ -14,6 +14,7 @@
 #include "common/registry.h"
 #include "common/shellfolders.h"
 #include "common/syshelpers.h"
+#include "common/widepath.h"
 #include "startup/cominit.h"
 #include "startup/constants.h"
 #include "startup/embedded.h"
@@ -101,14 +102,18 @@ void LoadTheSetupData() {
   // Whatever ends the loading means that the data cannot serve, unless a version check says why.
   RunExitCode = ecBadSetupData;
   std::string fileName = SLFile;
-  if (!SLMode) {
-    fileName = AppendBackslash(SourceDir) + "SETUP.0";
-    if (!FileExists(fileName))
-      FatalError("Die Datei SETUP.0 fehlt im Installationsverzeichnis. Bitte beheben Sie das Problem "
-                 "oder erwerben Sie eine neue Kopie des Programms.");
-  }
+  if (!SLMode) fileName = AppendBackslash(SourceDir) + "SETUP.0";
+  // The system's file functions take no longer names: such a file would only seem missing.
+  if (fileName.size() >= MAX_PATH) FatalError(PathTooLongText(fileName));
+  if (!SLMode && !FileExists(fileName))
+    FatalError("Die Datei SETUP.0 fehlt im Installationsverzeichnis. Bitte beheben Sie das Problem "
+               "oder erwerben Sie eine neue Kopie des Programms.");
   SetupData& data = Loaded();
-  LoadSetupData(fileName, static_cast<uint32_t>(SLDataOffset), data);
+  try {
+    LoadSetupData(fileName, static_cast<uint32_t>(SLDataOffset), data);
+  } catch (const EInOutError& error) {
+    throw NamingFile(error, fileName);
+  }
   NeedsRestart = (data.Header.Flags & hfRestartAlways) != 0;
   WillCreateIcons = ComputeWillCreateIcons(data, ReadShellIsNew());
   BytesNeeded = SumFileSizes(data.Entries);

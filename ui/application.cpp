@@ -177,7 +177,7 @@ void TApplication::HandleException(std::exception_ptr error) noexcept {
     }
     message = AppendFullStop(message);
     if (OnErrorMessage && OnErrorMessage(message)) return;
-    MessageBox(message.c_str(), title_.c_str(), MB_OK | MB_ICONSTOP);
+    MessageBox(message.c_str(), ErrorCaption, MB_OK | MB_ICONSTOP);
   } catch (...) {
     // Reporting failed (no memory, no window); there is nobody left to tell.
   }

@@ -8,3 +8,7 @@ inline std::string AppendFullStop(std::string text) {
   if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
   return text;
 }
+
+// The caption of every box that reports an error by its message, at startup and while the
+// windows run alike.
+inline constexpr char ErrorCaption[] = "Fehler";

@@ -203,24 +203,41 @@ void EndMenuBuilders(DWORD waitMs) {
   }
 }
 
+std::wstring Widened(const std::string& text) {
+  if (text.empty()) return {};
+  const int size = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring result(static_cast<size_t>(size), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), result.data(), size);
+  return result;
+}
+
 void RemoveTree(const std::string& folder) {
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+  // With the \\?\ prefix a tree deeper than the length limit goes as well.
+  std::string path = folder;
+  while (path.size() > 3 && path.back() == '\\') path.pop_back();
+  const bool absolute = path.size() > 2 && path[1] == ':' && path[2] == '\\' &&
+                        path.find_first_of("/") == std::string::npos && path.find("\\.") == std::string::npos;
+  RemoveTreeWide(absolute ? L"\\\\?\\" + Widened(path) : Widened(path));
+}
+
+void RemoveTreeWide(const std::wstring& folder) {
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
   if (search != INVALID_HANDLE_VALUE) {
     do {
-      const std::string name = found.cFileName;
-      if (name == "." || name == "..") continue;
-      const std::string path = folder + "\\" + name;
+      const std::wstring name = found.cFileName;
+      if (name == L"." || name == L"..") continue;
+      const std::wstring path = folder + L"\\" + name;
       if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        RemoveTree(path);
+        RemoveTreeWide(path);
       } else {
-        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileA(path.c_str());
+        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(path.c_str());
       }
-    } while (FindNextFileA(search, &found));
+    } while (FindNextFileW(search, &found));
     FindClose(search);
   }
-  RemoveDirectoryA(folder.c_str());
+  RemoveDirectoryW(folder.c_str());
 }
 
 namespace {
@@ -255,6 +272,26 @@ bool ChildProcess::Start(const std::string& program, const std::string& args, co
   for (int attempt = 1;; ++attempt) {
     if (CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS,
                        block.empty() ? nullptr : block.data(), dir.empty() ? nullptr : dir.c_str(), &startup, &info_))
+      return true;
+    if (attempt == 3) return false;
+    const DWORD error = GetLastError();
+    Sleep(300);
+    SetLastError(error);
+  }
+}
+
+bool ChildProcess::StartWide(const std::wstring& program, const std::string& args, const std::wstring& dir,
+                             const std::string& environment) {
+  Kill();
+  std::wstring commandLine = L"\"" + program + L"\"";
+  if (!args.empty()) commandLine += L" " + Widened(args);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  std::wstring block = Widened(environment);
+  for (int attempt = 1;; ++attempt) {
+    if (CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
+                       DETACHED_PROCESS | CREATE_UNICODE_ENVIRONMENT, block.empty() ? nullptr : block.data(),
+                       dir.empty() ? nullptr : dir.c_str(), &startup, &info_))
       return true;
     if (attempt == 3) return false;
     const DWORD error = GetLastError();
@@ -508,6 +545,51 @@ bool PickListItem(HWND list, const std::string& item, bool doubleClick) {
   if (doubleClick)
     posted = posted && PostMessageA(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at) && PostMessageA(list, WM_LBUTTONUP, 0, at);
   return posted;
+}
+
+namespace {
+
+std::string ComboItem(HWND combo, int index) {
+  const LRESULT length = SendWithTimeout(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
+  if (length == CB_ERR) return "";
+  // Wine carries the text of an owner-drawn list across processes in wide characters: room for
+  // them, and their low bytes taken (the drive box's texts are ASCII).
+  const auto size = static_cast<size_t>(length);
+  std::string buffer(2 * size + 2, '\0');
+  SendWithTimeout(combo, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(buffer.data()));
+  if (size < 2 || buffer[1] != '\0') return buffer.substr(0, size);
+  std::string text;
+  for (size_t i = 0; i < size; ++i) text += buffer[2 * i];
+  return text;
+}
+
+}  // namespace
+
+std::vector<std::string> ComboItems(HWND combo) {
+  std::vector<std::string> items;
+  const auto count = static_cast<int>(SendWithTimeout(combo, CB_GETCOUNT, 0, 0));
+  for (int index = 0; index < count; ++index) items.push_back(ComboItem(combo, index));
+  return items;
+}
+
+bool PickComboItem(HWND combo, const std::string& prefix) {
+  const auto count = static_cast<int>(SendWithTimeout(combo, CB_GETCOUNT, 0, 0));
+  for (int index = 0; index < count; ++index) {
+    const std::string text = ComboItem(combo, index);
+    if (text.size() < prefix.size() || CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, text.data(),
+                                                      static_cast<int>(prefix.size()), prefix.data(),
+                                                      static_cast<int>(prefix.size())) != CSTR_EQUAL)
+      continue;
+    SendWithTimeout(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    return PostMessageA(GetParent(combo), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(combo), CBN_SELCHANGE),
+                        reinterpret_cast<LPARAM>(combo));
+  }
+  return false;
+}
+
+std::string ComboSelection(HWND combo) {
+  const auto index = static_cast<int>(SendWithTimeout(combo, CB_GETCURSEL, 0, 0));
+  return index < 0 ? "" : ComboItem(combo, index);
 }
 
 HWND FocusedControl(HWND window) {

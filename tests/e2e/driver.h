@@ -25,6 +25,10 @@ public:
   // Returns false when CreateProcess fails.
   bool Start(const std::string& program, const std::string& args = "", const std::string& dir = "",
              const std::string& environment = "");
+  // The same for a program and folder named in wide characters (names that the code page cannot
+  // hold); args and environment are code-page texts as for Start.
+  bool StartWide(const std::wstring& program, const std::string& args, const std::wstring& dir,
+                 const std::string& environment);
   DWORD Id() const noexcept { return info_.dwProcessId; }
   // Waits for the end; true with its exit code when it ended in time.
   bool Wait(DWORD timeoutMs, DWORD* exitCode = nullptr);
@@ -117,6 +121,14 @@ bool TypeText(HWND edit, const std::string& text);
 // (LB_GETITEMRECT, which Wine carries across processes; twice for a double click, which opens
 // an entry of a directory list). False when the list has no such entry.
 bool PickListItem(HWND list, const std::string& item, bool doubleClick = false);
+// Chooses the entry of a drop-down list whose text begins with prefix (letters compared without
+// regard to case), as choosing it with the mouse does: selected, and its parent notified
+// (CBN_SELCHANGE, posted). False when the list has no such entry.
+bool PickComboItem(HWND combo, const std::string& prefix);
+// The entries of a drop-down list with strings.
+std::vector<std::string> ComboItems(HWND combo);
+// The entry of a drop-down list shown as selected ("" for none).
+std::string ComboSelection(HWND combo);
 // The control that has the keyboard focus in the thread of window (nullptr when none).
 HWND FocusedControl(HWND window);
 // Posts a key press (WM_KEYDOWN, WM_KEYUP) to window, as the keyboard delivers it to the focused
@@ -151,8 +163,12 @@ std::vector<DWORD> ChildProcesses(DWORD processId);
 // end, then ends them.
 void EndMenuBuilders(DWORD waitMs);
 
-// Removes a folder with everything in it (as far as it can).
+// Removes a folder with everything in it (as far as it can), also entries whose names the code
+// page cannot hold.
 void RemoveTree(const std::string& folder);
+void RemoveTreeWide(const std::wstring& folder);
+// A code-page text in wide characters (NULs included, so that it also converts environment blocks).
+std::wstring Widened(const std::string& text);
 
 // Whether a folder is empty (no entries besides "." and ".."); false when it cannot be read.
 bool FolderIsEmpty(const std::string& folder);

@@ -220,7 +220,7 @@ TEST_F(FileInUse, WithoutReplaceOnRestartRetryAndIgnoreLeaveTheOldFile) {
   ASSERT_NO_FATAL_FAILURE(StartInstallation());
 
   const std::string expected = dest + "\r\n\r\nEin Fehler trat während des Löschens einer vorhandenen Datei auf.\r\n\r\n" +
-                               "I/O error 32\r\n\r\n" + AdviceSkipFile;
+                               "Die Datei wird von einem anderen Programm verwendet (Fehler 32).\r\n\r\n" + AdviceSkipFile;
   for (const int button : {IDRETRY, IDIGNORE}) {
     HWND box = nullptr;
     const MessageBoxContent shown = NextBox(box);

@@ -227,7 +227,7 @@ TEST_F(ProgramIcons, AFailingIconEndsTheListButNotThePhaseOrTheInstallation) {
   const MessageBoxContent error = NextBox(box);
   ASSERT_TRUE(box);
   EXPECT_EQ("Setup konnte das Verzeichnis \"" + AppDir() + "\\programm.exe\" nicht erstellen.", error.Text);
-  EXPECT_EQ("Setup", error.Caption);
+  EXPECT_EQ("Fehler", error.Caption);
   EXPECT_EQ(BoxIcon::Stop, error.Icon);
   const HWND progress = ProgressWindow();
   ASSERT_TRUE(progress);

@@ -334,7 +334,7 @@ TEST_F(InstallOnFullDisk, WhileAFileIsWrittenAbortUndoesEverything) {
   const std::vector<MessageBoxContent> boxes = AnswerAndShowBoxes("disk-full");
   ASSERT_EQ(1u, boxes.size());
   EXPECT_EQ(std::string("S:\\App\\daten.bin\r\n\r\nEin Fehler trat beim Kopieren einer Datei auf.\r\n\r\n") +
-                "Disk full\r\n\r\n" + AdviceSkipFile,
+                "Der Datenträger ist voll (Fehler 112).\r\n\r\n" + AdviceSkipFile,
             boxes[0].Text);
   ExpectRolledBack(before);
 }
@@ -365,7 +365,7 @@ TEST_F(InstallOnFullDisk, WhileTheLogIsSavedTheErrorIsShownAndEverythingUndone) 
       });
   EXPECT_EQ("Speichere Uninstall-Informationen...", status);
   ASSERT_EQ(2u, boxes.size());
-  EXPECT_EQ("S:\\App\\unins000.dat\r\n\r\nDisk full.", boxes[0].Text);
+  EXPECT_EQ("S:\\App\\unins000.dat\r\n\r\nDer Datenträger ist voll (Fehler 112).", boxes[0].Text);
   EXPECT_EQ(NotCompletedText, boxes[1].Text);
   ExpectRolledBack(before);
 }

@@ -108,6 +108,9 @@ constexpr char Incompatible[] =
     "Bitte beheben Sie das Problem oder erwerben Sie eine neue Kopie des Programms.";
 constexpr char Damaged[] = "Die Setup-Dateien sind fehlerhaft. Bitte erwerben Sie eine neue Kopie des Programms.";
 
+#define TruncatedText \
+  "Die Datei endet, bevor ihre Daten zu Ende sind: sie ist abgeschnitten oder beschädigt (Fehler 38)."
+
 constexpr char MissingSetup0[] =
     "Die Datei SETUP.0 fehlt im Installationsverzeichnis. Bitte beheben Sie das Problem oder erwerben Sie eine "
     "neue Kopie des Programms.";
@@ -177,10 +180,10 @@ void ReadOnlyBoxAndEnd(SetupRun& run, const std::string& artefact, e2e::MessageB
 struct StartCase {
   const char* name;                     // also the copy's file name and the artefact's
   std::function<std::string()> setup0;  // nullptr: no SETUP.0
-  const char* args;
+  const char* args;                     // "{folder}" stands for the run's folder
   const char* wineVersion;              // "" for Wine's default (NT 6.1)
   const char* caption;
-  const char* text;
+  const char* text;                     // "{folder}" stands for the run's folder
   BoxIcon icon;
   DWORD exitCode;  // damaged data 1620, an unsupported Windows 1633, a bad command line 87
 };
@@ -212,7 +215,22 @@ const StartCase StartCases[] = {
     {"win32s", Valid, "", "win31", "Error", "Dieses Programm läuft nicht unter Win32s.", BoxIcon::Stop, 1633},
     // The offsets are converted before the file is opened, so "file" need not exist.
     {"slnotinteger", Valid, "/SL file abc 0", "", "Fehler", "'abc' is not a valid integer value.", BoxIcon::Stop, 87},
+    // Input/output errors name the file and the system's error code, in German.
+    {"emptysetup0", [] { return std::string(); }, "", "", "Fehler",
+     "{folder}SETUP.0\r\n\r\n" TruncatedText, BoxIcon::Stop, 1620},
+    {"truncatedsetup0", [] { return Valid().substr(0, SignatureSize + BlockHeaderBytes + 4); }, "", "", "Fehler",
+     "{folder}SETUP.0\r\n\r\n" TruncatedText, BoxIcon::Stop, 1620},
+    {"slmissingfile", Valid, "/SL {folder}fehlt.bin 0 0", "", "Fehler",
+     "{folder}fehlt.bin\r\n\r\nDie Datei wurde nicht gefunden (Fehler 2).", BoxIcon::Stop, 1620},
+    {"slfolder", Valid, "/SL {folder}. 0 0", "", "Fehler",
+     "{folder}.\r\n\r\nDer Zugriff wurde verweigert (Fehler 5).", BoxIcon::Stop, 1620},
 };
+
+std::string WithFolder(std::string text, const std::string& folder) {
+  for (size_t at = text.find("{folder}"); at != std::string::npos; at = text.find("{folder}", at + folder.size()))
+    text.replace(at, 8, folder);
+  return text;
+}
 
 class SetupStart : public testing::TestWithParam<StartCase> {};
 
@@ -220,13 +238,13 @@ TEST_P(SetupStart, ShowsOneBoxAndEndsLeavingNoTemporaryDirectory) {
   const StartCase& c = GetParam();
   SetupRun run(c.name, c.wineVersion);
   if (c.setup0) run.PutFile("SETUP.0", c.setup0());
-  ASSERT_TRUE(run.Start(c.args));
+  ASSERT_TRUE(run.Start(WithFolder(c.args, run.Folder())));
 
   e2e::MessageBoxContent content;
   ReadOnlyBoxAndEnd(run, c.name, content, c.exitCode);
   if (HasFatalFailure()) return;
   EXPECT_EQ(c.caption, content.Caption);
-  EXPECT_EQ(c.text, content.Text);
+  EXPECT_EQ(WithFolder(c.text, run.Folder()), content.Text);
   EXPECT_EQ(e2e::BoxIconName(c.icon), std::string(e2e::BoxIconName(content.Icon)));
   EXPECT_TRUE(e2e::FolderIsEmpty(run.Tmp()));
 }

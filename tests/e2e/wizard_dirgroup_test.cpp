@@ -287,6 +287,80 @@ TEST_F(WizardDirGroup, OpeningAFolderInTheListProposesTheDefaultNameInsideIt) {
   EXPECT_TRUE(NoBoxAppears());
 }
 
+// The one box that reports a failed move of the drive box or the folder list: German, captioned
+// "Fehler", with a stop icon and OK; read, checked, answered.
+MessageBoxContent FailureBox(HWND box) {
+  if (!box) {
+    ADD_FAILURE() << "no message box appeared";
+    return {};
+  }
+  const MessageBoxContent content = ReadMessageBox(box);
+  EXPECT_EQ("Fehler", content.Caption);
+  EXPECT_EQ("stop", std::string(BoxIconName(content.Icon)));
+  EXPECT_EQ(std::vector<std::string>{"OK"}, content.Buttons);
+  EXPECT_TRUE(PressButton(box, IDOK) && WaitForWindowGone(box, WaitMs));
+  return content;
+}
+
+// A folder opened in the list after it was removed: the box names it, and the list no longer
+// shows it.
+TEST_F(WizardDirGroup, AFolderRemovedAfterTheListWasReadIsNamedAndLeavesTheList) {
+  const std::string gone = Scratch() + "Verschwunden";
+  ASSERT_TRUE(CreateDirectoryA(gone.c_str(), nullptr));
+  SetupData data = WizardSetup();
+  data.Header.DefaultAppDir = Scratch() + "Testprogramm";
+  ASSERT_NO_FATAL_FAILURE(StartSetup(data));
+  Next();
+  ASSERT_TRUE(ShowsPage(SelectDir));
+  const HWND dirList = Control("DirList");
+  ASSERT_EQ("Verschwunden", ListItems(dirList).back());
+  ASSERT_TRUE(RemoveDirectoryA(gone.c_str()));
+
+  ASSERT_TRUE(PickListItem(dirList, "Verschwunden", true));
+  HWND box = WaitForBox();
+  Shot("folder-gone");
+  const MessageBoxContent content = FailureBox(box);
+  EXPECT_TRUE(content.Text.starts_with("Das Verzeichnis \"" + gone + "\" kann nicht geöffnet werden.\r\n\r\n"))
+      << content.Text;
+  EXPECT_TRUE(content.Text.ends_with(" wurde nicht gefunden (Fehler 2).") ||
+              content.Text.ends_with(" wurde nicht gefunden (Fehler 3)."))
+      << content.Text;
+  const std::vector<std::string> folders = ListItems(dirList);
+  EXPECT_EQ(folders.end(), std::find(folders.begin(), folders.end(), "Verschwunden"));
+  EXPECT_EQ(Scratch() + "Testprogramm", Text("DirEdit"));
+  EXPECT_TRUE(NoBoxAppears());
+}
+
+// A drive listed in the drive box whose target has gone (a Wine drive letter pointing to a folder
+// removed after the box was filled): the box names the drive, and the drive box shows the drive
+// still in use again.
+TEST_F(WizardDirGroup, ADriveThatIsNotReadyIsNamedAndTheDriveBoxKeepsItsDrive) {
+  const std::string target = "/tmp/ob-vanishing-drive-" + std::to_string(GetCurrentProcessId());
+  ASSERT_TRUE(CreateDirectoryA(("Z:" + target).c_str(), nullptr));
+  RemoveAtEnd("Z:" + target);
+  const WineDrive vanishing('Q', target);
+  ASSERT_TRUE(vanishing.Valid()) << "Wine did not define the drive";
+  ASSERT_NO_FATAL_FAILURE(StartSetup(WizardSetup()));
+  Next();
+  ASSERT_TRUE(ShowsPage(SelectDir));
+  const HWND drives = Control("DriveList");
+  const std::string before = ComboSelection(drives);
+  ASSERT_FALSE(before.empty());
+  const std::vector<std::string> foldersBefore = ListItems(Control("DirList"));
+  ASSERT_TRUE(RemoveDirectoryA(("Z:" + target).c_str()));
+
+  ASSERT_TRUE(PickComboItem(drives, "q:")) << testing::PrintToString(ComboItems(drives));
+  HWND box = WaitForBox();
+  Shot("drive-not-ready");
+  const MessageBoxContent content = FailureBox(box);
+  EXPECT_TRUE(content.Text.starts_with("Auf das Laufwerk Q: kann nicht zugegriffen werden.\r\n\r\n")) << content.Text;
+  EXPECT_TRUE(content.Text.ends_with(")."));
+  EXPECT_NE(std::string::npos, content.Text.find("(Fehler ")) << content.Text;
+  EXPECT_EQ(before, ComboSelection(drives));
+  EXPECT_EQ(foldersBefore, ListItems(Control("DirList")));
+  EXPECT_TRUE(NoBoxAppears());
+}
+
 // Creates the group folders (and a file and a nested folder that must not be listed) in every
 // Programs folder of the Start menu, so that the list has them whichever folder setup.exe reads.
 class WizardGroups : public WizardDirGroup {

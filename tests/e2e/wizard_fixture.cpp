@@ -131,17 +131,42 @@ void WizardTest::StartSetup(const SetupData& data, const std::string& windowsVer
 void WizardTest::StartSetupAsWritten(const std::string& windowsVersion, const std::string& args) {
   // A copy of its own for every test, because Wine's version setting goes by the file name.
   exeName_ = "ob-" + TestName() + ".exe";
-  const std::string folder = folder_.Path();
-  ASSERT_TRUE(CopyFileA(HostPath(program_.c_str()).c_str(), (folder + exeName_).c_str(), FALSE));
-  ASSERT_TRUE(SetWineWindowsVersion(exeName_, windowsVersion));
-  std::map<std::string, std::string> environment = environment_;
-  environment["TMP"] = environment["TEMP"] = Tmp();
-  ASSERT_TRUE(process_.Start(folder + exeName_, args, folder, EnvironmentWith(environment)));
+  if (!wideFolder_.empty()) {
+    ASSERT_NO_FATAL_FAILURE(StartFromFolderNamed(windowsVersion, args));
+  } else {
+    const std::string folder = folder_.Path();
+    ASSERT_TRUE(CopyFileA(HostPath(program_.c_str()).c_str(), (folder + exeName_).c_str(), FALSE));
+    ASSERT_TRUE(SetWineWindowsVersion(exeName_, windowsVersion));
+    std::map<std::string, std::string> environment = environment_;
+    environment["TMP"] = environment["TEMP"] = Tmp();
+    ASSERT_TRUE(process_.Start(folder + exeName_, args, folder, EnvironmentWith(environment)));
+  }
 
   main_ = WaitForShownWindow("MainForm");
   ASSERT_TRUE(main_) << "no main window appeared";
   wizard_ = WaitForShownWindow("WizardForm");
   ASSERT_TRUE(wizard_) << "no wizard appeared";
+}
+
+void WizardTest::StartFromFolderNamed(const std::string& windowsVersion, const std::string& args) {
+  const std::wstring setupFolder = Widened(folder_.Path());
+  const std::wstring folder = setupFolder + wideFolder_ + L"\\";
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+  // Everything written for the run moves into the folder.
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW((setupFolder + L"*").c_str(), &found);
+  ASSERT_NE(INVALID_HANDLE_VALUE, search);
+  do {
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    EXPECT_TRUE(MoveFileW((setupFolder + found.cFileName).c_str(), (folder + found.cFileName).c_str()));
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  const std::wstring program = folder + Widened(exeName_);
+  ASSERT_TRUE(CopyFileW(Widened(HostPath(program_.c_str())).c_str(), program.c_str(), FALSE));
+  ASSERT_TRUE(SetWineWindowsVersion(exeName_, windowsVersion));
+  std::map<std::string, std::string> environment = environment_;
+  environment["TMP"] = environment["TEMP"] = Tmp();
+  ASSERT_TRUE(process_.StartWide(program, args, folder, EnvironmentWith(environment)));
 }
 
 HWND WizardTest::WaitForShownWindow(const std::string& name) {

@@ -60,6 +60,11 @@ protected:
   // The same with whatever setup files SetupFolder() already holds (no SETUP.0 is written).
   void StartSetupAsWritten(const std::string& windowsVersion = "", const std::string& args = "");
 
+  // Makes the next start move the setup files into a folder of that name (wide characters, for
+  // names that the code page cannot hold) inside SetupFolder() and start setup.exe there by its
+  // wide path, as Explorer starts it.
+  void RunFromFolderNamed(const std::wstring& name) { wideFolder_ = name; }
+
   // The program that StartSetup runs; the build's setup.exe unless a test chooses another build.
   void UseProgram(const std::string& hostPath) { program_ = hostPath; }
   // An environment variable for the setup.exe that StartSetup starts next.
@@ -108,6 +113,7 @@ private:
   // Waits for the named top-level window to be shown; nullptr (with the reason added as a
   // failure) when it is not shown in time or setup.exe has ended.
   HWND WaitForShownWindow(const std::string& name);
+  void StartFromFolderNamed(const std::string& windowsVersion, const std::string& args);
 
   std::string program_ = OB_SETUP_EXE;
   std::map<std::string, std::string> environment_;
@@ -115,6 +121,7 @@ private:
   TempFolder tmp_;
   TempFolder scratch_;
   std::string exeName_;
+  std::wstring wideFolder_;
   ChildProcess process_;
   HWND main_ = nullptr;
   HWND wizard_ = nullptr;

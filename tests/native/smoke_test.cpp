@@ -2,8 +2,14 @@
 
 #include "common/errors.h"
 
-TEST(Errors, InOutErrorNamesTheRunTimeText) {
-  EXPECT_EQ(EInOutError(EInOutError::ReadBeyondEnd).Message(), "Read beyond end of file");
-  EXPECT_EQ(EInOutError(1234).Message(), "I/O error 1234");
-  EXPECT_EQ(EInOutError(2).Code(), 2);
+// Input/output errors speak German and carry the system's error code, also for codes without a
+// text of their own; naming the file keeps the code.
+TEST(Errors, InOutErrorsSayWhatHappenedInGermanWithTheCode) {
+  EXPECT_EQ(EInOutError(EInOutError::ReadBeyondEnd).Message(),
+            "Die Datei endet, bevor ihre Daten zu Ende sind: sie ist abgeschnitten oder beschädigt (Fehler 38).");
+  EXPECT_EQ(EInOutError(2).Message(), "Die Datei wurde nicht gefunden (Fehler 2).");
+  EXPECT_EQ(EInOutError(1234).Message(), "Ein Ein-/Ausgabefehler ist aufgetreten (Fehler 1234).");
+  const EInOutError named = NamingFile(EInOutError(5), "C:\\Setup\\SETUP.0");
+  EXPECT_EQ(named.Message(), "C:\\Setup\\SETUP.0\r\n\r\nDer Zugriff wurde verweigert (Fehler 5).");
+  EXPECT_EQ(named.Code(), 5);
 }

@@ -250,7 +250,7 @@ protected:
   }
 };
 
-TEST(Application, ErrorsInAWindowProcedureAreShownWithTheTitleAndAbortIsSilent) {
+TEST(Application, ErrorsInAWindowProcedureAreShownUnderFehlerAndAbortIsSilent) {
   const std::string oldTitle = Application.Title();
   Application.SetTitle("Setup");
   ThrowingForm form;
@@ -259,8 +259,8 @@ TEST(Application, ErrorsInAWindowProcedureAreShownWithTheTitleAndAbortIsSilent) 
   SendMessageA(form.Handle(), ThrowingForm::RaiseError, 0, 0);
   answerer.Join();
   ASSERT_TRUE(answerer.Found());
-  EXPECT_EQ("Setup", answerer.Content().Caption);
-  EXPECT_EQ("File access denied.", answerer.Content().Text);
+  EXPECT_EQ("Fehler", answerer.Content().Caption);
+  EXPECT_EQ("Der Zugriff wurde verweigert (Fehler 5).", answerer.Content().Text);
   EXPECT_EQ("stop", std::string(e2e::BoxIconName(answerer.Content().Icon)));
 
   BoxAnswerer none(IDOK, {}, 1000);

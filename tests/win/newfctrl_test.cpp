@@ -10,6 +10,7 @@
 
 #include "common/errors.h"
 #include "common/pathtext.h"
+#include "common/widepath.h"
 #include "controls/newfctrl.h"
 #include "startup/winversion.h"
 #include "tests/win/render_testutil.h"
@@ -195,6 +196,22 @@ TEST_F(DirListTest, EnterAndDoubleClickOpenTheSelectedEntry) {
                reinterpret_cast<LPARAM>(list->Handle()));
   EXPECT_EQ(DirectoryPart(scratch.Path()), AppendBackslash(list->Directory()));
   EXPECT_EQ(3, changes);
+}
+
+// A folder whose name the code page cannot hold is listed by its short name, which opens it.
+TEST_F(DirListTest, AFolderNamedOutsideTheCodePageIsListedByItsShortNameAndOpens) {
+  const std::wstring foreign = WidePath(scratch.Path()) + L"\\\u03A9mega \u4E2D\u6587";
+  ASSERT_TRUE(CreateDirectoryW(foreign.c_str(), nullptr));
+  wchar_t shortPath[MAX_PATH] = {};
+  ASSERT_GT(GetShortPathNameW(foreign.c_str(), shortPath, MAX_PATH), 0u);
+  const std::string shortName = ShownPath(shortPath).substr(scratch.Path().size() + 1);
+  list->SetDirectory(scratch.Path());
+  list->SetItemIndex(IndexOf(shortName));
+  ASSERT_NE(-1, list->ItemIndex()) << shortName;
+  SendMessageA(list->Handle(), WM_KEYDOWN, VK_RETURN, 0);
+  EXPECT_EQ(scratch / shortName, list->Directory());
+  list->SetDirectory(scratch.Path());
+  RemoveDirectoryW(foreign.c_str());
 }
 
 TEST_F(DirListTest, ItemHeightFollowsTheFont) {
