@@ -244,10 +244,19 @@ LRESULT TMainForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
       }
       break;
-    case StepMessage:
+    case StepMessage: {
+      // The installation step runs the message loop; a request that arrives meanwhile would free
+      // the installation under its feet.
+      if (inStep_) return 0;
+      inStep_ = true;
+      struct StepEnd {
+        bool& flag;
+        ~StepEnd() { flag = false; }
+      } end{inStep_};
       FinishStep();
       StartStep();
       return 0;
+    }
     case WM_ERASEBKGND:
       return 0;  // the paint handler covers the whole client area
     case WM_GETDLGCODE:

@@ -45,6 +45,7 @@ private:
   void OpenReadme();
 
   bool activatedOnce_ = false;
+  bool inStep_ = false;  // FinishStep and StartStep are running
 };
 
 extern TMainForm* MainForm;

@@ -165,6 +165,9 @@ void TWizardForm::RefreshPage() {
 }
 
 void TWizardForm::NextButtonClick() {
+  // A click still queued when Installieren or Fertigstellen hid the wizard: the main window has
+  // the run already and takes one request for its next step.
+  if (KeepHidden) return;
   PrepareChoicePages();
   if (PageNumber == PageSelectDir && !CheckDirectory()) return;
   if (PageNumber == PageSelectGroup && !CheckGroup()) return;

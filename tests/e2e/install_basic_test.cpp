@@ -36,6 +36,20 @@ TEST_F(InstallBasics, FilesArriveWithContentsTimeAndAttributes) {
   EXPECT_TRUE(FolderIsEmpty(Tmp())) << "the temporary directory was left behind";
 }
 
+// Installieren clicked twice before the wizard hides: the second click reaches a wizard already
+// handed over to the installation and must not start the step after it while files are copied.
+TEST_F(InstallBasics, InstallierenClickedTwiceInstallsOnce) {
+  for (int i = 0; i < 40; ++i) AddFile("{app}\\datei" + std::to_string(i) + ".bin", Noise(100000, i));
+  WriteSlices();
+  ASSERT_NO_FATAL_FAILURE(StartInstallation());
+  Next();  // posted right behind the first, so both wait in the queue together
+  ASSERT_TRUE(FinishesInstallation());
+  for (int i = 0; i < 40; ++i)
+    EXPECT_TRUE(Contents(i) == FileContents(AppDir() + "\\datei" + std::to_string(i) + ".bin")) << "file " << i;
+  ASSERT_NO_FATAL_FAILURE(CloseFinishedWizard());
+  EXPECT_TRUE(FolderIsEmpty(Tmp())) << "the temporary directory was left behind";
+}
+
 // A question during the installation holds it, with the progress window as it is then: centred
 // over the main window, the phase, the file asked about, the gauge up to that file of all there is.
 // Minimising hides the progress window, restoring shows it again, and the wizard, hidden for good
