@@ -1,6 +1,5 @@
 #include "startup/constants.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <iterator>
 #include <optional>
@@ -8,6 +7,17 @@
 #include "common/errors.h"
 #include "common/pathtext.h"
 #include "startup/globals.h"
+
+// In the order of `directories` in ValueOf.
+const char* const DirectoryConstantNames[DirectoryConstantCount] = {"src", "tmp", "app", "win",
+                                                                    "sys", "sd",  "pf",  "cf"};
+
+// The user row is searched before the all-users row, so the names that occur in both ("sendto",
+// "fonts") always take the user's folder.
+const char* const UserFolderNames[ShellFolderSlotCount] = {
+    "userdesktop", "userstartmenu", "userprograms", "userstartup", "sendto", "fonts"};
+const char* const CommonFolderNames[ShellFolderSlotCount] = {
+    "commondesktop", "commonstartmenu", "commonprograms", "commonstartup", "sendto", "fonts"};
 
 namespace {
 
@@ -20,13 +30,6 @@ EnvironmentLookup environmentLookup = &GetEnv;
 
 [[noreturn]] void UnknownFolder() { throw Exception("Interner Fehler C100"); }
 
-// The shell-folder names: the user row is searched before the all-users row, so the names that
-// occur in both ("sendto", "fonts") always take the user's folder.
-const char* const UserFolderNames[ShellFolderSlotCount] = {
-    "userdesktop", "userstartmenu", "userprograms", "userstartup", "sendto", "fonts"};
-const char* const CommonFolderNames[ShellFolderSlotCount] = {
-    "commondesktop", "commonstartmenu", "commonprograms", "commonstartup", "sendto", "fonts"};
-
 std::string ShellFolderValue(const ShellFolders& folders, int slot) {
   const std::string& folder = folders[slot];
   if (!folder.empty()) return folder;
@@ -34,8 +37,6 @@ std::string ShellFolderValue(const ShellFolders& folders, int slot) {
   UnknownFolder();
 }
 
-// The constants that name directories determined at startup, in the order of `directories` below.
-const char* const DirectoryNames[] = {"src", "tmp", "app", "win", "sys", "sd", "pf", "cf"};
 
 struct ConstantValue {
   std::string text;
@@ -50,7 +51,7 @@ std::optional<ConstantValue> ValueOf(const std::string& name) {
   const std::string* const directories[] = {&SourceDir,   &TempDir,         &ChosenDir,     &WinDir,
                                             &SystemDir,   &SystemDrive,     &ProgramFilesDir, &CommonFilesDir};
   for (size_t i = 0; i < std::size(directories); ++i)
-    if (name == DirectoryNames[i]) return ConstantValue{*directories[i], true};
+    if (name == DirectoryConstantNames[i]) return ConstantValue{*directories[i], true};
 
   if (name == "groupname") return ConstantValue{ChosenGroup, false};
   if (name == "group") {
@@ -65,22 +66,6 @@ std::optional<ConstantValue> ValueOf(const std::string& name) {
 }
 
 }  // namespace
-
-std::vector<std::string> ConstantNames() {
-  std::vector<std::string> names = {"\\"};
-  names.insert(names.end(), std::begin(DirectoryNames), std::end(DirectoryNames));
-  names.insert(names.end(), {"groupname", "group"});
-  for (const auto* row : {UserFolderNames, CommonFolderNames})
-    for (int slot = 0; slot < ShellFolderSlotCount; ++slot)
-      if (std::find(names.begin(), names.end(), row[slot]) == names.end()) names.push_back(row[slot]);
-  return names;
-}
-
-bool IsConstantName(const std::string& name) {
-  if (name.starts_with('%')) return true;
-  static const std::vector<std::string> names = ConstantNames();
-  return std::find(names.begin(), names.end(), name) != names.end();
-}
 
 void SetEnvironmentLookup(EnvironmentLookup lookup) { environmentLookup = lookup ? lookup : &GetEnv; }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "startup/globals.h"
+
 // Value of an environment variable; empty when it is not set.
 using EnvironmentLookup = std::string (*)(const std::string& name);
 
@@ -18,6 +20,13 @@ void SetEnvironmentLookup(EnvironmentLookup lookup);
 std::string SubstituteConstants(const std::string& text);
 // The same for a zero-terminated text.
 std::string SubstituteConstants(const char* text);
+
+// The constants that name directories determined at startup ({src} ... {cf}), without braces.
+inline constexpr int DirectoryConstantCount = 8;
+extern const char* const DirectoryConstantNames[DirectoryConstantCount];
+// The shell folders' constants, in the slots of ShellFolders.
+extern const char* const UserFolderNames[ShellFolderSlotCount];
+extern const char* const CommonFolderNames[ShellFolderSlotCount];
 
 // The names of the constants ({app} is "app"), in the order they are looked up; {%NAME} is not
 // among them. IsConstantName also takes every "%NAME".
