@@ -206,7 +206,8 @@ TEST(FormLibrary, AnErrorInAnEventHandlerIsShownAndDoesNotLeaveTheWindowProcedur
   answerer.join();
   ASSERT_TRUE(found);
   EXPECT_EQ("Fehler im Ereignis.", content.Text);
-  EXPECT_EQ("Formtest", content.Caption);
+  // Every error box has the one caption, whatever the application's title.
+  EXPECT_EQ("Fehler", content.Caption);
 }
 
 }  // namespace
