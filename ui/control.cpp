@@ -1,6 +1,7 @@
 #include "ui/control.h"
 
 #include "common/errors.h"
+#include "common/widepath.h"
 #include "ui/application.h"
 #include "ui/windowclass.h"
 
@@ -39,24 +40,12 @@ const char* TControl::OwnClass(const char* className, bool erase) {
   return className;
 }
 
-namespace {
-
-std::wstring WideFromCodePage(const std::string& text) {
-  if (text.empty()) return {};
-  const int n = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
-  return wide;
-}
-
-}  // namespace
-
 TControl::TControl(TWinParent& parent, const std::string& name, const char* className, DWORD style, DWORD exStyle,
                    Bounds bounds, const std::string& caption, bool unicode)
     : parent_(parent), name_(name), id_(NextControlId()), font_(parent.Font()) {
   const HMENU id = reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_));
   if (unicode)
-    handle_ = CreateWindowExW(exStyle, WideFromCodePage(className).c_str(), WideFromCodePage(caption).c_str(),
+    handle_ = CreateWindowExW(exStyle, WidePath(className).c_str(), WidePath(caption).c_str(),
                               style | WS_CHILD, bounds.left, bounds.top, bounds.width, bounds.height, parent.Handle(),
                               id, GetModuleHandleA(nullptr), nullptr);
   else
