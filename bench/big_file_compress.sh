@@ -10,11 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source bench/payload.sh
 
-ombrel=${OMBREL:-build/release/compiler/ombrel}
-if [ ! -x "$ombrel" ]; then
-  cmake --preset release >/dev/null
-  cmake --build build/release --target ombrel >/dev/null
-fi
+ombrel=$(release_ombrel)
 
 payload_mb=${PAYLOAD_MB:-200}
 work=${WORK:-$(mktemp -d /tmp/ombrel-big.XXXXXX)}

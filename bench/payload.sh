@@ -3,6 +3,16 @@
 # Plain file names only (every tool must take every name), sorted so that the same machine gives
 # the same payload, and each content once (a tool that stores identical files once would measure
 # the payload, not itself). Prints the count and size.
+# Prints the path of the optimised ombrel: $OMBREL, else the release build's, built when missing.
+release_ombrel() {
+  local ombrel=${OMBREL:-build/release/compiler/ombrel}
+  if [ ! -x "$ombrel" ]; then
+    cmake --preset release >/dev/null
+    cmake --build build/release --target ombrel >/dev/null
+  fi
+  echo "$ombrel"
+}
+
 gather_payload() {
   local folder=$1 limit=$(($2 * 1000 * 1000)) total=0 count=0 file sum size rel
   local -A seen
