@@ -31,7 +31,8 @@ function(ob_shipped_program target)
   ob_gui_program(${target})
   # Stand-ins for parts of the C++ run-time that would bring in far more than they do; linked into
   # the program itself, where they come before the library's.
-  target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/common/slimruntime_win.cpp)
+  target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/common/slimruntime_win.cpp
+                                   ${PROJECT_SOURCE_DIR}/common/runtimethreads_win.cpp)
   if(CMAKE_SIZEOF_VOID_P EQUAL 4)
     # Marked for Windows 4.0, which Windows 95 and NT 3.51 both load; a program marked 3.x would
     # be treated as a Windows 3.x program by every later version. Pinned, not left to the linker.

@@ -16,8 +16,8 @@
 namespace {
 
 // The size limits, a little above what the programs weigh today. Raise them only knowingly.
-constexpr size_t SetupLimit = 512 * 1024;
-constexpr size_t UninstallerLimit = 300 * 1024;
+constexpr size_t SetupLimit = 500 * 1024;
+constexpr size_t UninstallerLimit = 270 * 1024;
 
 struct Shipped {
   const char* name;
@@ -41,7 +41,8 @@ uint32_t Read32(const std::vector<uint8_t>& b, size_t at) {
 struct PeImage {
   uint32_t machine = 0, symbolTable = 0, symbols = 0, magic = 0;
   uint32_t osMajor = 0, osMinor = 0, subsystemMajor = 0, subsystemMinor = 0, subsystem = 0;
-  std::vector<std::string> imports;  // the DLL names, lower case
+  std::vector<std::string> imports;    // the DLL names, lower case
+  std::vector<std::string> functions;  // the functions imported by name, of every DLL
 };
 
 PeImage ReadPe(const std::vector<uint8_t>& b) {
@@ -75,6 +76,16 @@ PeImage ReadPe(const std::vector<uint8_t>& b) {
     for (size_t at = offsetOf(Read32(b, entry + 12)); at < b.size() && b[at]; ++at)
       name += static_cast<char>(std::tolower(b[at]));
     pe.imports.push_back(name);
+    // The lookup table (or, where the linker left it out, the address table): one 32-bit entry per
+    // function, a name's hint-and-name entry unless the top bit marks an ordinal.
+    const uint32_t lookup = Read32(b, entry) ? Read32(b, entry) : Read32(b, entry + 16);
+    for (size_t slot = offsetOf(lookup); Read32(b, slot) != 0; slot += 4) {
+      if (Read32(b, slot) & 0x80000000u) continue;
+      std::string function;
+      for (size_t at = offsetOf(Read32(b, slot)) + 2; at < b.size() && b[at]; ++at)
+        function += static_cast<char>(b[at]);
+      pe.functions.push_back(function);
+    }
   }
   return pe;
 }
@@ -116,6 +127,38 @@ TEST_P(ShippedProgram, IsAStrippedSelfContainedI686GuiProgram) {
   ASSERT_FALSE(pe.imports.empty());
   for (const std::string& dll : pe.imports)
     EXPECT_NE(std::find(known.begin(), known.end(), dll), known.end()) << path_ << " imports " << dll;
+}
+
+// A static import that the running Windows lacks stops the program before its first line. These
+// came in before with the run-time's thread library or would with an innocent-looking call; the
+// newer ones are looked up at run time where they are used.
+TEST_P(ShippedProgram, ImportsNoFunctionThatWindows95OrNt351Lacks) {
+  const std::vector<std::string> newer = {
+      "AddVectoredExceptionHandler",        // XP
+      "RemoveVectoredExceptionHandler",     // XP
+      "GetTickCount64",                     // Vista
+      "TryEnterCriticalSection",            // NT 4.0
+      "InitializeCriticalSectionAndSpinCount",  // NT 4.0 SP3, 98
+      "InterlockedCompareExchange",         // NT 4.0, 98
+      "IsDebuggerPresent",                  // NT 4.0, 98
+      "GetHandleInformation",               // NT only
+      "GetFileSizeEx",                      // 2000
+      "SetFilePointerEx",                   // 2000
+      "GetModuleHandleExA",                 // XP
+      "GetModuleHandleExW",                 // XP
+      "SetDllDirectoryA",                   // XP SP1
+      "SetDllDirectoryW",                   // XP SP1
+      "SetDefaultDllDirectories",           // 7 with an update, 8
+      "SetProcessDEPPolicy",                // XP SP3
+      "SetProcessDPIAware",                 // Vista
+      "SetSearchPathMode",                  // XP SP3
+  };
+  const PeImage pe = ReadPe(bytes_);
+  ASSERT_FALSE(pe.functions.empty());
+  ASSERT_NE(std::find(pe.functions.begin(), pe.functions.end(), "CreateFileA"), pe.functions.end());
+  for (const std::string& function : newer)
+    EXPECT_EQ(std::find(pe.functions.begin(), pe.functions.end(), function), pe.functions.end())
+        << path_ << " imports " << function;
 }
 
 TEST_P(ShippedProgram, IsMarkedForWindows4WhichWindows95AndNt351Load) {
