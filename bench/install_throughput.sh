@@ -33,6 +33,7 @@ compile() {  # <payload folder> <output folder> <compression level>
 [setup]
 app_title = "Bench"
 default_app_dir = "C:\\\\ombrel-bench\\\\App"
+allow = ["fixed_path"]
 no_dir_page = true
 no_group_page = true
 no_dir_exists_warning = true

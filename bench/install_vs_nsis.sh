@@ -57,6 +57,7 @@ cat > "$work/bench.toml" <<TOML
 app_title = "Bench"
 default_app_dir = "C:\\\\ombrel-bench\\\\Default"
 with_uninstall = false
+allow = ["fixed_path"]  # the benchmark installs into a folder of its own on purpose
 [[files]]
 source = "payload/**"
 dest_dir = "{app}"

@@ -31,7 +31,7 @@ void TNewGauge::SetMaxValue(int32_t value) {
 
 bool TNewGauge::SetProgress(int32_t value) {
   const GaugeValues before = values_;
-  if (!values_.SetProgress(value)) return false;
+  if (!values_.SetProgress(value) || !paintsProgress_) return false;
   // A step too small to move the bar by a pixel or the percentage by one changes nothing on the
   // screen, so it needs no painting: an installation of many small files moves the gauge thousands
   // of times.

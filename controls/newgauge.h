@@ -30,6 +30,9 @@ public:
   void SetShowText(bool value);
   void SetForeColor(TColor value);
   void SetBackColor(TColor value);
+  // Off: SetProgress keeps the value without asking for a repaint, for a gauge on a window that
+  // is never shown (each request goes to the window server).
+  void SetPaintsProgress(bool value) noexcept { paintsProgress_ = value; }
 
 protected:
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -41,6 +44,7 @@ private:
 
   GaugeValues values_;
   bool showText_ = true;
+  bool paintsProgress_ = true;
   TColor foreColor_ = clNavy;
   TColor backColor_ = clWhite;
 };

@@ -361,6 +361,7 @@ void InstallFiles(TInstallRun& run) {
 }
 
 void InstallFont(const std::string& fontFile, const std::string& fontName, std::string& fontValue, bool addResource) {
+  EnsureShellFolders();
   fontValue = DirectoryPart(fontFile) == AppendBackslash(FontsDir) ? fontFile.substr(DirectoryPart(fontFile).size())
                                                                     : fontFile;
   if (IsNT) {

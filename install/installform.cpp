@@ -67,6 +67,9 @@ void TInstallForm::FormCreate() {
 
   CancelButton.SetCaption("Abbruch");
   ProgressGauge.SetMaxValue(GaugeMaximum(Loaded().Entries));
+  // A quiet run never shows this window: its texts and gauge keep their values unpainted.
+  painted_ = RunUi != UiLevel::Quiet;
+  ProgressGauge.SetPaintsProgress(painted_);
 
   UndoLog.AppName = Loaded().Header.AppTitle.Text();
   UndoLog.AdminInstall = IsAdmin;
@@ -84,7 +87,7 @@ void TInstallForm::CancelButtonClick() { Close(); }
 void TInstallForm::SetStatus(const std::string& text) {
   RunLog(text);
   StatusLabel.SetCaption(text);
-  StatusLabel.Update();
+  if (painted_) StatusLabel.Update();
 }
 
 void TInstallForm::SetFilename(const std::string& text) {
@@ -101,7 +104,7 @@ void TInstallForm::ShowWaitingFilename(bool now) {
   const uint32_t ticks = GetTickCount();
   if (!now && static_cast<uint32_t>(ticks - filenameShownAt_) < FilenameShowMs) return;
   FilenameLabel.SetCaption(waitingFilename_);
-  FilenameLabel.Update();
+  if (painted_) FilenameLabel.Update();
   filenameShownAt_ = ticks;
   filenameWaits_ = false;
 }

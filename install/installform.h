@@ -39,6 +39,7 @@ private:
 
   std::string waitingFilename_;
   bool filenameWaits_ = false;
+  bool painted_ = true;  // false in a quiet run, whose window never shows
   uint32_t filenameShownAt_ = 0;  // tick count of the last painting
 };
 

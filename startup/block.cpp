@@ -33,8 +33,8 @@ voidpf ZlibAlloc(voidpf, uInt items, uInt size) {
 
 void ZlibFree(voidpf, voidpf address) { std::free(address); }
 
-std::unique_ptr<uint8_t[]> AllocateBuffer() {
-  std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[InflateBufferSize]);
+std::unique_ptr<uint8_t[]> AllocateBuffer(uint32_t size) {
+  std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[size]);
   if (!buffer) throw EOutOfMemory();
   return buffer;
 }
@@ -50,9 +50,12 @@ uint32_t GetU32(const uint8_t* p) {
 
 }  // namespace
 
-bool InflateStream(InflateReadProc read, InflateWriteProc write, void* context, uint32_t& checksum) {
-  const auto input = AllocateBuffer();
-  const auto output = AllocateBuffer();
+bool InflateStream(InflateReadProc read, InflateWriteProc write, void* context, uint32_t& checksum,
+                   uint32_t inputSize, uint32_t outputSize) {
+  inputSize = std::clamp<uint32_t>(inputSize, 1, InflateBufferSize);
+  outputSize = std::clamp<uint32_t>(outputSize, 1, InflateBufferSize);
+  const auto input = AllocateBuffer(inputSize);
+  const auto output = AllocateBuffer(outputSize);
   bool endOfInput = false;
 
   z_stream stream;
@@ -68,12 +71,12 @@ bool InflateStream(InflateReadProc read, InflateWriteProc write, void* context, 
       if (stream.avail_in == 0) {
         stream.next_in = input.get();
         if (!endOfInput) {
-          stream.avail_in = read(input.get(), InflateBufferSize, context);
+          stream.avail_in = read(input.get(), inputSize, context);
           if (stream.avail_in == 0) endOfInput = true;
         }
       }
       stream.next_out = output.get();
-      stream.avail_out = InflateBufferSize;
+      stream.avail_out = outputSize;
       stream.total_out = 0;
       result = CheckZlibResult(inflate(&stream, endOfInput ? Z_FINISH : Z_NO_FLUSH));
       if (result == Z_DATA_ERROR) throw EZlibDataError();
@@ -184,6 +187,10 @@ uint32_t ReadStoredData(BinaryFile& file, std::string& dest, uint32_t size) {
 uint32_t ReadBlock(BinaryFile& file, std::string& dest, int32_t expectedSize) {
   uint8_t header[BlockHeaderSize];
   file.ReadExact(header, sizeof header);
+  return ReadBlockAfterHeader(file, header, dest, expectedSize);
+}
+
+uint32_t ReadBlockAfterHeader(BinaryFile& file, const uint8_t* header, std::string& dest, int32_t expectedSize) {
   const uint32_t headerChecksum = GetU32(header);
   const auto storedSize = static_cast<int32_t>(GetU32(header + 4));
   const auto plainSize = static_cast<int32_t>(GetU32(header + 8));
@@ -205,7 +212,10 @@ uint32_t ReadBlock(BinaryFile& file, std::string& dest, int32_t expectedSize) {
     target.limit = static_cast<uint32_t>(plainSize);
     // More output than expected makes the stream stop; less is caught here as well, not only
     // by the checksum.
-    if (!InflateStream(ReadForBlock, AppendForBlock, &target, checksum) || dest.size() != target.limit)
+    // One byte of output room beyond the size lets a stream that holds more show itself at once.
+    const auto inputSize = static_cast<uint32_t>(std::max(storedSize, 0));
+    if (!InflateStream(ReadForBlock, AppendForBlock, &target, checksum, inputSize, target.limit + 1) ||
+        dest.size() != target.limit)
       throw EZlibDataError();
   }
   if (checksum != plainChecksum) throw EZlibDataError();

@@ -44,12 +44,14 @@ using InflateReadProc = uint32_t (*)(void* buffer, uint32_t capacity, void* cont
 // Output callback: returns how many of the count bytes it took; fewer stops the driver.
 using InflateWriteProc = uint32_t (*)(const void* buffer, uint32_t count, void* context);
 
-// Decompresses one zlib stream from read into write, through two 64 KiB buffers.
-// Returns true when the stream ended properly and write took every byte; checksum is then the
+// Decompresses one zlib stream from read into write, through an input and an output buffer of
+// the given sizes (at most what read and write ever handle at once, so that small streams take
+// small buffers). Returns true when the stream ended properly and write took every byte; checksum is then the
 // Adler-32 of all bytes given to write. Returns false as soon as write takes fewer bytes.
 // Raises EZlibDataError for damaged data, EZlibInternalError for other zlib codes,
 // EOutOfMemory when zlib runs out of memory; the callbacks' exceptions pass through.
-bool InflateStream(InflateReadProc read, InflateWriteProc write, void* context, uint32_t& checksum);
+bool InflateStream(InflateReadProc read, InflateWriteProc write, void* context, uint32_t& checksum,
+                   uint32_t inputSize = InflateBufferSize, uint32_t outputSize = InflateBufferSize);
 
 // Context of the standard callbacks: an open file or a memory position on each side.
 struct InflateTransfer {
@@ -78,3 +80,6 @@ bool InflateData(void* source, int32_t sourceRemaining, bool sourceIsFile, void*
 // dest grows as data arrives, so a header that claims a huge size costs no memory by itself.
 // Returns the Adler-32 of the data.
 uint32_t ReadBlock(BinaryFile& file, std::string& dest, int32_t expectedSize);
+// The same for a block whose BlockHeaderSize header bytes were read already: the file is at
+// its data.
+uint32_t ReadBlockAfterHeader(BinaryFile& file, const uint8_t* header, std::string& dest, int32_t expectedSize);

@@ -54,6 +54,7 @@ std::optional<ConstantValue> ValueOf(const std::string& name) {
     if (name == DirectoryConstantNames[i]) return ConstantValue{*directories[i], true};
 
   if (name == "groupname") return ConstantValue{ChosenGroup, false};
+  EnsureShellFolders();
   if (name == "group") {
     if (CommonFolders[sfPrograms].empty()) UnknownFolder();
     return ConstantValue{AppendBackslash(CommonFolders[sfPrograms]) + ChosenGroup, true};

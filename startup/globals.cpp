@@ -39,6 +39,18 @@ SetupData& Loaded() {
   return data;
 }
 
+namespace {
+void (*pendingShellFolders)() = nullptr;
+}
+
+void DeferShellFolders(void (*determine)()) { pendingShellFolders = determine; }
+
+void EnsureShellFolders() {
+  if (!pendingShellFolders) return;
+  pendingShellFolders();  // should it fail, the next reader asks again
+  pendingShellFolders = nullptr;
+}
+
 void ResetStartupValues() {
   SourceDir.clear();
   TempDir.clear();
@@ -50,6 +62,7 @@ void ResetStartupValues() {
   UserFolders = {};
   CommonFolders = {};
   FontsDir.clear();
+  pendingShellFolders = nullptr;
   SLMode = false;
   SLFile.clear();
   SLDataOffset = 0;

@@ -33,8 +33,8 @@ bool RestartWindows();
 extern bool RestartStarted;
 
 // Steps of PrepareSetup, callable on their own:
-// WinDir, SystemDir, SystemDrive, ProgramFilesDir, CommonFilesDir, the shell folders and
-// FontsDir (reads IsNT, IsAdmin and ShellIsNew).
+// WinDir, SystemDir, SystemDrive, ProgramFilesDir, CommonFilesDir; the shell folders and
+// FontsDir when first needed (EnsureShellFolders; reads IsNT, IsAdmin and ShellIsNew).
 void DetermineDirectoryValues();
 // Creates a new uniquely named directory below the temporary directory and sets TempDir. On NT
 // only the user, SYSTEM and the Administrators have access to it and to what is created inside

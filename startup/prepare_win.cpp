@@ -125,6 +125,7 @@ void DetermineShellFolders() {
   if (!ReadShellIsNew()) {
     UserFolders = {};
     CommonFolders = {};
+    FontsDir = SystemDir;
     return;
   }
   for (int slot = 0; slot < ShellFolderSlotCount; ++slot)
@@ -135,6 +136,7 @@ void DetermineShellFolders() {
     if (folder.empty()) folder = ShellFolderPath(UserFolderIds[slot]);
     CommonFolders[slot] = StripBackslashUnlessRoot(folder);
   }
+  FontsDir = UserFolders[sfFonts].empty() ? SystemDir : UserFolders[sfFonts];
 }
 
 }  // namespace
@@ -171,8 +173,10 @@ void DetermineDirectoryValues() {
   SystemDrive = ChooseSystemDrive(IsNT, IsNT ? EnvValue("SystemDrive") : std::string(), WinDir);
   ProgramFilesDir = ChooseProgramFilesDir(ProgramFilesPath(), SystemDrive);
   CommonFilesDir = ChooseCommonFilesDir(CommonFilesPath(), ProgramFilesDir);
-  DetermineShellFolders();
-  FontsDir = UserFolders[sfFonts].empty() ? SystemDir : UserFolders[sfFonts];
+  UserFolders = {};
+  CommonFolders = {};
+  FontsDir.clear();
+  DeferShellFolders(&DetermineShellFolders);
 }
 
 void CreatePrivateTempDir() {

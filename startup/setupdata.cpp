@@ -147,16 +147,14 @@ uint32_t GetU32(const uint8_t* p) {
 
 template <class Record>
 void ReadRecord(BinaryFile& file, Record& record) {
-  // The header is checked once here, so that PlainSize comes from a header that is intact;
-  // ReadBlock then reads it again with that size.
-  const uint64_t start = file.Position();
+  // The header is checked here, so that PlainSize comes from a header that is intact, and read
+  // once: a setup has thousands of these small blocks.
   uint8_t header[BlockHeaderSize];
   file.ReadExact(header, sizeof header);
   if (adler32(1, header + 4, 12) != GetU32(header)) throw EZlibDataError();
-  file.Seek(start);
 
   std::string payload;
-  ReadBlock(file, payload, static_cast<int32_t>(GetU32(header + 8)));
+  ReadBlockAfterHeader(file, header, payload, static_cast<int32_t>(GetU32(header + 8)));
   PayloadReader in(payload);
   Decode(in, record);
 }

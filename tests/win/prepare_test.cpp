@@ -60,6 +60,7 @@ TEST_F(Startup, DirectoryValuesOnTheNewerShell) {
 
   IsAdmin = true;
   DetermineDirectoryValues();
+  EnsureShellFolders();
   EXPECT_EQ(WinDir, windows);
   EXPECT_EQ(SystemDir, system);  // inside the Windows directory: no probe, no fallback
   EXPECT_EQ(SystemDrive, EnvValue("SystemDrive"));
@@ -87,8 +88,24 @@ TEST_F(Startup, DirectoryValuesOnTheNewerShell) {
 TEST_F(Startup, NonAdministratorGetsTheUsersFoldersAsCommonFolders) {
   IsAdmin = false;
   DetermineDirectoryValues();
+  EnsureShellFolders();
   EXPECT_FALSE(CommonFolders[sfDesktop].empty());
   EXPECT_EQ(CommonFolders, UserFolders);
+}
+
+// A run whose constants name no shell folder never asks the shell; the first that does gets them.
+TEST_F(Startup, ShellFoldersAreAskedForWhenAConstantFirstNamesOne) {
+  IsAdmin = true;
+  DetermineDirectoryValues();
+  ChosenDir = "C:\\Ziel";
+  ChosenGroup = "Gruppe";
+  EXPECT_EQ(SubstituteConstants("{app}\\{groupname}|{win}"), "C:\\Ziel\\Gruppe|" + WinDir);
+  EXPECT_TRUE(UserFolders[sfDesktop].empty());
+  EXPECT_TRUE(FontsDir.empty());
+
+  EXPECT_EQ(SubstituteConstants("{userdesktop}"), FolderOf(CSIDL_DESKTOPDIRECTORY));
+  EXPECT_EQ(CommonFolders[sfPrograms], FolderOf(CSIDL_COMMON_PROGRAMS));
+  EXPECT_EQ(FontsDir, UserFolders[sfFonts]);
 }
 
 TEST_F(Startup, WritabilityProbeLeavesNothingBehind) {

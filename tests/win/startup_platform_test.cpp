@@ -107,6 +107,7 @@ TEST(StartupChild, DirectoryValues) {
   SetEnvironmentVariableA("SystemDrive", "Q:");
   IsAdmin = true;
   DetermineDirectoryValues();
+  EnsureShellFolders();
   char windows[MAX_PATH];
   GetWindowsDirectoryA(windows, MAX_PATH);
   EXPECT_EQ(WinDir, windows);
@@ -139,6 +140,7 @@ TEST(StartupChild, DirectoryValues) {
 
   IsAdmin = false;
   DetermineDirectoryValues();
+  EnsureShellFolders();
   EXPECT_EQ(CommonFolders, UserFolders);
 }
 
