@@ -224,6 +224,7 @@ void TWizardForm::NoIconsCheckClick() {
 void TWizardForm::LoadGroupList() {
   try {
     if (ShellIsNew) {
+      EnsureShellFolders();
       const std::string& programs = CommonFolders[sfPrograms];
       if (programs.empty()) return;
       TFindHandle find(AppendBackslash(programs) + "*");
