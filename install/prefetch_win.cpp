@@ -25,7 +25,9 @@ struct SyncFunctions {
   }
 };
 
-constexpr size_t SlotCount = 8;
+// Four slots keep the thread a quarter of a mebibyte ahead: enough for the many small files
+// between two large ones, and each more slot is that much more of the working set.
+constexpr size_t SlotCount = 4;
 constexpr uint32_t SlotSize = 65536;
 
 enum class ChunkKind { Data, EndOk, EndFailed };
