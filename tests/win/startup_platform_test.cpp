@@ -161,6 +161,9 @@ TEST(StartupChild, SingleFile) {
   EXPECT_TRUE(WillCreateIcons);
   EXPECT_EQ(BytesNeeded, 0x20u);
   EXPECT_FALSE(SystemDir.empty());
+  // The shell folders wait for their first reader.
+  EXPECT_TRUE(UserFolders[sfDesktop].empty());
+  EXPECT_FALSE(SubstituteConstants("{userdesktop}").empty());
   EXPECT_FALSE(UserFolders[sfDesktop].empty());
   ASSERT_TRUE(IsDirectory(TempDir));
   EXPECT_EQ(SubstituteConstants("{src}\\a|{tmp}"), scratch + "\\a|" + TempDir);
