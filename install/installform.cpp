@@ -29,6 +29,10 @@ constexpr uint64_t FilenameShowMs = 40;
 // How often the installation lets the windows handle what waits for them.
 constexpr uint64_t PumpIntervalMs = 10;
 
+// A quiet run never shows the progress window: its texts and gauge keep their values unpainted,
+// as each paint request goes to the window server.
+bool NeverShown() { return RunUi == UiLevel::Quiet; }
+
 int32_t ClampToInt32(int64_t value) {
   return static_cast<int32_t>(
       std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
@@ -67,9 +71,7 @@ void TInstallForm::FormCreate() {
 
   CancelButton.SetCaption("Abbruch");
   ProgressGauge.SetMaxValue(GaugeMaximum(Loaded().Entries));
-  // A quiet run never shows this window: its texts and gauge keep their values unpainted.
-  painted_ = RunUi != UiLevel::Quiet;
-  ProgressGauge.SetPaintsProgress(painted_);
+  ProgressGauge.SetPaintsProgress(!NeverShown());
 
   UndoLog.AppName = Loaded().Header.AppTitle.Text();
   UndoLog.AdminInstall = IsAdmin;
@@ -87,7 +89,7 @@ void TInstallForm::CancelButtonClick() { Close(); }
 void TInstallForm::SetStatus(const std::string& text) {
   RunLog(text);
   StatusLabel.SetCaption(text);
-  if (painted_) StatusLabel.Update();
+  if (!NeverShown()) StatusLabel.Update();
 }
 
 void TInstallForm::SetFilename(const std::string& text) {
@@ -104,7 +106,7 @@ void TInstallForm::ShowWaitingFilename(bool now) {
   const uint32_t ticks = GetTickCount();
   if (!now && static_cast<uint32_t>(ticks - filenameShownAt_) < FilenameShowMs) return;
   FilenameLabel.SetCaption(waitingFilename_);
-  if (painted_) FilenameLabel.Update();
+  if (!NeverShown()) FilenameLabel.Update();
   filenameShownAt_ = ticks;
   filenameWaits_ = false;
 }

@@ -39,7 +39,6 @@ private:
 
   std::string waitingFilename_;
   bool filenameWaits_ = false;
-  bool painted_ = true;  // false in a quiet run, whose window never shows
   uint32_t filenameShownAt_ = 0;  // tick count of the last painting
 };
 

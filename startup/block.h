@@ -46,8 +46,8 @@ using InflateWriteProc = uint32_t (*)(const void* buffer, uint32_t count, void* 
 
 // Decompresses one zlib stream from read into write, through an input and an output buffer of
 // the given sizes (at most what read and write ever handle at once, so that small streams take
-// small buffers). Returns true when the stream ended properly and write took every byte; checksum is then the
-// Adler-32 of all bytes given to write. Returns false as soon as write takes fewer bytes.
+// small buffers). Returns true when the stream ended properly and write took every byte;
+// checksum is then the Adler-32 of all bytes given to write. Returns false as soon as write takes fewer bytes.
 // Raises EZlibDataError for damaged data, EZlibInternalError for other zlib codes,
 // EOutOfMemory when zlib runs out of memory; the callbacks' exceptions pass through.
 bool InflateStream(InflateReadProc read, InflateWriteProc write, void* context, uint32_t& checksum,

@@ -20,4 +20,3 @@ bool IsConstantName(const std::string& name) {
   static const std::vector<std::string> names = ConstantNames();
   return std::find(names.begin(), names.end(), name) != names.end();
 }
-

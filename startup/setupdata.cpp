@@ -1,7 +1,5 @@
 #include "startup/setupdata.h"
 
-#include <zlib.h>
-
 #include <string_view>
 
 #include "common/binfile.h"
@@ -147,11 +145,11 @@ uint32_t GetU32(const uint8_t* p) {
 
 template <class Record>
 void ReadRecord(BinaryFile& file, Record& record) {
-  // The header is checked here, so that PlainSize comes from a header that is intact, and read
-  // once: a setup has thousands of these small blocks.
+  // The expected size is the header's own PlainSize: ReadBlockAfterHeader checks the header's
+  // checksum before it trusts any of it. The header is read once, as a setup has thousands of
+  // these small blocks.
   uint8_t header[BlockHeaderSize];
   file.ReadExact(header, sizeof header);
-  if (adler32(1, header + 4, 12) != GetU32(header)) throw EZlibDataError();
 
   std::string payload;
   ReadBlockAfterHeader(file, header, payload, static_cast<int32_t>(GetU32(header + 8)));
