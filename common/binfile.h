@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class BinaryFile {
@@ -43,11 +44,32 @@ public:
   uint64_t Position() const;
   uint64_t Size() const;
 
+  // From here until the file is closed, reads go through a buffer of bufferSize bytes filled
+  // ahead of them, so that a run of small reads (records one by one) costs one system call per
+  // buffer instead of one each. Only for a file opened for reading: a write would land where the
+  // buffer has read up to. Seek and Position keep their meaning; a seek to a position among the
+  // bytes read ahead and Position need no system call. 0 ends it.
+  void ReadAhead(uint32_t bufferSize);
+
 #if defined(_WIN32)
   void* Handle() const noexcept { return handle_; }
 #endif
 
 private:
+  struct AheadBuffer {
+    std::unique_ptr<char[]> Data;
+    uint32_t Size = 0;
+    uint32_t Next = 0;   // the next byte to hand out
+    uint32_t End = 0;    // bytes read into Data
+    uint64_t Start = 0;  // the file position of Data[0]; the system's own is Start + End
+  };
+
+  // The system's reads and file position, under the buffer.
+  uint32_t ReadDirect(void* buffer, uint32_t count);
+  void SeekDirect(uint64_t position);
+  uint64_t PositionDirect() const;
+
+  std::unique_ptr<AheadBuffer> ahead_;
 #if defined(_WIN32)
   void* handle_ = reinterpret_cast<void*>(static_cast<intptr_t>(-1));
 #else

@@ -19,11 +19,12 @@ namespace {
 
 BinaryFile::~BinaryFile() { Close(); }
 
-BinaryFile::BinaryFile(BinaryFile&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+BinaryFile::BinaryFile(BinaryFile&& other) noexcept : ahead_(std::move(other.ahead_)), fd_(other.fd_) { other.fd_ = -1; }
 
 BinaryFile& BinaryFile::operator=(BinaryFile&& other) noexcept {
   if (this != &other) {
     Close();
+    ahead_ = std::move(other.ahead_);
     fd_ = other.fd_;
     other.fd_ = -1;
   }
@@ -41,13 +42,14 @@ void BinaryFile::Open(const std::string& path, Mode mode) {
 }
 
 void BinaryFile::Close() noexcept {
+  ahead_.reset();
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
 }
 
 bool BinaryFile::IsOpen() const noexcept { return fd_ >= 0; }
 
-uint32_t BinaryFile::Read(void* buffer, uint32_t count) {
+uint32_t BinaryFile::ReadDirect(void* buffer, uint32_t count) {
   auto* out = static_cast<char*>(buffer);
   uint32_t done = 0;
   while (done < count) {
@@ -60,10 +62,6 @@ uint32_t BinaryFile::Read(void* buffer, uint32_t count) {
     done += static_cast<uint32_t>(got);
   }
   return done;
-}
-
-void BinaryFile::ReadExact(void* buffer, uint32_t count) {
-  if (Read(buffer, count) != count) throw EInOutError(EInOutError::ReadBeyondEnd);
 }
 
 void BinaryFile::WriteExact(const void* buffer, uint32_t count) {
@@ -90,11 +88,11 @@ bool BinaryFile::SetTimes(uint64_t, uint64_t lastWriteTime) noexcept {
   return futimens(fd_, times) == 0;
 }
 
-void BinaryFile::Seek(uint64_t position) {
+void BinaryFile::SeekDirect(uint64_t position) {
   if (::lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0) RaiseLastError();
 }
 
-uint64_t BinaryFile::Position() const {
+uint64_t BinaryFile::PositionDirect() const {
   const off_t at = ::lseek(fd_, 0, SEEK_CUR);
   if (at < 0) RaiseLastError();
   return static_cast<uint64_t>(at);

@@ -12,13 +12,14 @@ namespace {
 
 BinaryFile::~BinaryFile() { Close(); }
 
-BinaryFile::BinaryFile(BinaryFile&& other) noexcept : handle_(other.handle_) {
+BinaryFile::BinaryFile(BinaryFile&& other) noexcept : ahead_(std::move(other.ahead_)), handle_(other.handle_) {
   other.handle_ = INVALID_HANDLE_VALUE;
 }
 
 BinaryFile& BinaryFile::operator=(BinaryFile&& other) noexcept {
   if (this != &other) {
     Close();
+    ahead_ = std::move(other.ahead_);
     handle_ = other.handle_;
     other.handle_ = INVALID_HANDLE_VALUE;
   }
@@ -44,20 +45,17 @@ void BinaryFile::Open(const std::string& path, Mode mode) {
 }
 
 void BinaryFile::Close() noexcept {
+  ahead_.reset();
   if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
   handle_ = INVALID_HANDLE_VALUE;
 }
 
 bool BinaryFile::IsOpen() const noexcept { return handle_ != INVALID_HANDLE_VALUE; }
 
-uint32_t BinaryFile::Read(void* buffer, uint32_t count) {
+uint32_t BinaryFile::ReadDirect(void* buffer, uint32_t count) {
   DWORD got = 0;
   if (!ReadFile(handle_, buffer, count, &got, nullptr)) RaiseLastError();
   return got;
-}
-
-void BinaryFile::ReadExact(void* buffer, uint32_t count) {
-  if (Read(buffer, count) != count) throw EInOutError(EInOutError::ReadBeyondEnd);
 }
 
 void BinaryFile::WriteExact(const void* buffer, uint32_t count) {
@@ -87,9 +85,9 @@ uint64_t MoveFilePointer(HANDLE handle, uint64_t distance, DWORD method) {
 
 }  // namespace
 
-void BinaryFile::Seek(uint64_t position) { MoveFilePointer(handle_, position, FILE_BEGIN); }
+void BinaryFile::SeekDirect(uint64_t position) { MoveFilePointer(handle_, position, FILE_BEGIN); }
 
-uint64_t BinaryFile::Position() const { return MoveFilePointer(handle_, 0, FILE_CURRENT); }
+uint64_t BinaryFile::PositionDirect() const { return MoveFilePointer(handle_, 0, FILE_CURRENT); }
 
 uint64_t BinaryFile::Size() const {
   DWORD high = 0;

@@ -106,14 +106,17 @@ private:
 // One file entry, installed through attempts until one completes or the user skips the file.
 class TFileInstaller {
 public:
-  // singleSource: the single file that holds every file's data (SLFilesOffset not 0), opened by
-  // the first file that needs it and kept open for the next; prefetch: the data of entry index
-  // decompressed ahead out of it, if any.
-  TFileInstaller(TInstallRun& run, size_t index, SourceFile& singleSource, TDataPrefetch* prefetch)
+  // sliceSource: the slice of this file, opened for it and closed after it; singleSource: the
+  // single file that holds every file's data (SLFilesOffset not 0), opened by the first file that
+  // needs it and kept open for the next. Both live through the phase. prefetch: the data of entry
+  // index decompressed ahead out of the single file, if any.
+  TFileInstaller(TInstallRun& run, size_t index, SourceFile& sliceSource, SourceFile& singleSource,
+                 TDataPrefetch* prefetch)
       : run_(run),
         index_(index),
         file_(Loaded().Entries.Files[index]),
         location_(Loaded().Entries.FileLocations[index]),
+        sliceSource_(sliceSource),
         singleSource_(singleSource),
         prefetch_(prefetch) {}
   ~TFileInstaller() { DeleteTemporaryFile(); }
@@ -135,6 +138,7 @@ private:
   size_t index_;
   const FileRecord& file_;
   const FileLocationRecord& location_;
+  SourceFile& sliceSource_;
   SourceFile& singleSource_;
   TDataPrefetch* prefetch_;
 
@@ -232,12 +236,20 @@ void TFileInstaller::WriteTemporaryFile() {
   tempName_ = CreateUniqueFile(directory, ".tmp", temp);
   tempExists_ = true;
 
-  // A slice is opened for each file, as the disk holding it may change between files; the single
-  // file stays open, which saves an open and a close for each file.
-  SourceFile slice;
-  SourceFile& sourceFile = SLFilesOffset != 0 ? singleSource_ : slice;
+  // A slice is opened for each file and closed after it whatever happens, as the disk holding it
+  // may change between files; the single file stays open, which saves an open and a close for
+  // each file.
+  struct CloseSlice {
+    SourceFile& slice;
+    ~CloseSlice() { slice.Close(); }
+  } closeSlice{sliceSource_};
+  SourceFile& sourceFile = SLFilesOffset != 0 ? singleSource_ : sliceSource_;
   stepText_ = StepReadingSource;
-  if (!sourceFile.SliceOpen()) sourceFile.Open(source);
+  if (!sourceFile.SliceOpen()) {
+    sourceFile.Open(source);
+    // The single file's data lie one after the other and are read in order.
+    if (SLFilesOffset != 0) sourceFile.File.ReadAhead(InflateBufferSize);
+  }
 
   stepText_ = StepCopying;
   progressApplied_ = true;
@@ -253,7 +265,6 @@ void TFileInstaller::WriteTemporaryFile() {
   const FILETIME local = ToFileTime(static_cast<uint64_t>(file_.FileTimeHigh) << 32 | file_.FileTimeLow);
   FILETIME utc;
   if (LocalFileTimeToFileTime(&local, &utc)) temp.SetTimes(FromFileTime(utc), FromFileTime(utc));
-  slice.Close();
   // The file stays open: renaming it through its handle is one request to the system, where a
   // rename by name opens it again.
 }
@@ -346,7 +357,7 @@ void TFileInstaller::DeleteTemporaryFile() noexcept {
 void InstallFiles(TInstallRun& run) {
   LastDiskDir = SourceDir;
   const EntryLists& entries = Loaded().Entries;
-  SourceFile singleSource;
+  SourceFile sliceSource, singleSource;
   std::unique_ptr<TDataPrefetch> prefetch;
   if (SLFilesOffset != 0) prefetch = std::make_unique<TDataPrefetch>(SLFile, SLFilesOffset, entries);
   for (size_t i = 0; i < entries.Files.size(); ++i) {
@@ -356,7 +367,7 @@ void InstallFiles(TInstallRun& run) {
       run.Form.AddProgress(file.PackedSize);
       continue;
     }
-    TFileInstaller(run, i, singleSource, prefetch.get()).Install();
+    TFileInstaller(run, i, sliceSource, singleSource, prefetch.get()).Install();
   }
 }
 

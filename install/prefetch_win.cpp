@@ -142,6 +142,9 @@ void TDataPrefetch::State::Run() {
   try {
     SourceFile source;
     source.Open(SingleFile);
+    // The files' data lie one after the other: the seek to the next one and the read of its
+    // signature are served from what was read ahead.
+    source.File.ReadAhead(InflateBufferSize);
     for (size_t index = 0; index < Entries->Files.size(); ++index) {
       RingOutput output(*this, index);
       bool ok = true;

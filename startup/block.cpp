@@ -39,66 +39,87 @@ std::unique_ptr<uint8_t[]> AllocateBuffer(uint32_t size) {
   return buffer;
 }
 
-void EndInflate(z_stream& stream) {
-  const int result = CheckZlibResult(inflateEnd(&stream));
-  if (result != Z_OK) throw EZlibInternalError(result);
-}
-
 uint32_t GetU32(const uint8_t* p) {
   return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
 }  // namespace
 
-bool InflateStream(InflateReadProc read, InflateWriteProc write, void* context, uint32_t& checksum,
-                   uint32_t inputSize, uint32_t outputSize) {
-  inputSize = std::clamp<uint32_t>(inputSize, 1, InflateBufferSize);
-  outputSize = std::clamp<uint32_t>(outputSize, 1, InflateBufferSize);
-  const auto input = AllocateBuffer(inputSize);
-  const auto output = AllocateBuffer(outputSize);
-  bool endOfInput = false;
-
-  z_stream stream;
-  std::memset(&stream, 0, sizeof stream);
-  stream.zalloc = ZlibAlloc;
-  stream.zfree = ZlibFree;
-  const int initResult = CheckZlibResult(inflateInit_(&stream, "1.1.3", static_cast<int>(sizeof stream)));
-  if (initResult != Z_OK) throw EZlibInternalError(initResult);
-
-  try {
-    int result;
-    do {
-      if (stream.avail_in == 0) {
-        stream.next_in = input.get();
-        if (!endOfInput) {
-          stream.avail_in = read(input.get(), inputSize, context);
-          if (stream.avail_in == 0) endOfInput = true;
-        }
-      }
-      stream.next_out = output.get();
-      stream.avail_out = outputSize;
-      stream.total_out = 0;
-      result = CheckZlibResult(inflate(&stream, endOfInput ? Z_FINISH : Z_NO_FLUSH));
-      if (result == Z_DATA_ERROR) throw EZlibDataError();
-      if (result != Z_OK && result != Z_STREAM_END) throw EZlibInternalError(result);
-
-      const auto produced = static_cast<uint32_t>(stream.total_out);
-      if (produced > 0) {
-        if (write(output.get(), produced, context) != produced) {
-          EndInflate(stream);
-          return false;
-        }
-      }
-    } while (result != Z_STREAM_END);
-  } catch (...) {
-    EndInflate(stream);  // a failure here replaces the pending exception
-    throw;
+struct InflateWorkspace::Parts {
+  Parts(uint32_t inputSize, uint32_t outputSize) : InputSize(inputSize), OutputSize(outputSize) {
+    std::memset(&Stream, 0, sizeof Stream);
+    Stream.zalloc = ZlibAlloc;
+    Stream.zfree = ZlibFree;
   }
+  ~Parts() {
+    if (Started) inflateEnd(&Stream);
+  }
+
+  // Ready for a new stream: zlib's state made at the first, reset for every later one (whatever
+  // the one before left behind, also after an exception).
+  void Begin() {
+    if (!Input) Input = AllocateBuffer(InputSize);
+    if (!Output) Output = AllocateBuffer(OutputSize);
+    const int result = Started ? inflateReset(&Stream)
+                               : CheckZlibResult(inflateInit_(&Stream, "1.1.3", static_cast<int>(sizeof Stream)));
+    if (result != Z_OK) throw EZlibInternalError(result);
+    Started = true;
+    // Input the stream before left unread (bytes after its end, or an exception midway) is not
+    // this stream's.
+    Stream.next_in = nullptr;
+    Stream.avail_in = 0;
+  }
+
+  z_stream Stream;
+  bool Started = false;
+  uint32_t InputSize, OutputSize;
+  std::unique_ptr<uint8_t[]> Input, Output;
+};
+
+InflateWorkspace::InflateWorkspace(uint32_t inputSize, uint32_t outputSize) noexcept
+    : inputSize_(std::clamp<uint32_t>(inputSize, 1, InflateBufferSize)),
+      outputSize_(std::clamp<uint32_t>(outputSize, 1, InflateBufferSize)) {}
+InflateWorkspace::~InflateWorkspace() = default;
+InflateWorkspace::InflateWorkspace(InflateWorkspace&&) noexcept = default;
+InflateWorkspace& InflateWorkspace::operator=(InflateWorkspace&&) noexcept = default;
+
+bool InflateStream(InflateReadProc read, InflateWriteProc write, void* context, uint32_t& checksum,
+                   InflateWorkspace& workspace) {
+  if (!workspace.parts_)
+    workspace.parts_ = std::make_unique<InflateWorkspace::Parts>(workspace.inputSize_, workspace.outputSize_);
+  InflateWorkspace::Parts& parts = *workspace.parts_;
+  parts.Begin();
+  z_stream& stream = parts.Stream;
+  bool endOfInput = false;
+  int result;
+  do {
+    if (stream.avail_in == 0) {
+      stream.next_in = parts.Input.get();
+      if (!endOfInput) {
+        stream.avail_in = read(parts.Input.get(), parts.InputSize, context);
+        if (stream.avail_in == 0) endOfInput = true;
+      }
+    }
+    stream.next_out = parts.Output.get();
+    stream.avail_out = parts.OutputSize;
+    stream.total_out = 0;
+    result = CheckZlibResult(inflate(&stream, endOfInput ? Z_FINISH : Z_NO_FLUSH));
+    if (result == Z_DATA_ERROR) throw EZlibDataError();
+    if (result != Z_OK && result != Z_STREAM_END) throw EZlibInternalError(result);
+
+    const auto produced = static_cast<uint32_t>(stream.total_out);
+    if (produced > 0 && write(parts.Output.get(), produced, context) != produced) return false;
+  } while (result != Z_STREAM_END);
   // zlib keeps the Adler-32 of everything it produced as it goes (and has checked it against the
   // stream's own trailer): the same sum, without a second pass over the data.
   checksum = static_cast<uint32_t>(stream.adler);
-  EndInflate(stream);
   return true;
+}
+
+bool InflateStream(InflateReadProc read, InflateWriteProc write, void* context, uint32_t& checksum,
+                   uint32_t inputSize, uint32_t outputSize) {
+  InflateWorkspace workspace(inputSize, outputSize);
+  return InflateStream(read, write, context, checksum, workspace);
 }
 
 uint32_t InflateReadTransfer(void* buffer, uint32_t capacity, void* context) {

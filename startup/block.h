@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "common/errors.h"
@@ -52,6 +53,31 @@ using InflateWriteProc = uint32_t (*)(const void* buffer, uint32_t count, void* 
 // EOutOfMemory when zlib runs out of memory; the callbacks' exceptions pass through.
 bool InflateStream(InflateReadProc read, InflateWriteProc write, void* context, uint32_t& checksum,
                    uint32_t inputSize = InflateBufferSize, uint32_t outputSize = InflateBufferSize);
+
+// The decompressor's state and its two buffers, made at the first stream and kept for the next
+// by a caller that decompresses many streams in a row (the file data of an installation). The
+// Windows heap hands the pages of a large freed block back to the system and asks for them again
+// at the next allocation: per stream, two system calls and, while a second thread runs, a flush
+// of its address translations.
+class InflateWorkspace {
+public:
+  // Buffers of the given sizes, each clamped to 1 to InflateBufferSize.
+  explicit InflateWorkspace(uint32_t inputSize = InflateBufferSize, uint32_t outputSize = InflateBufferSize) noexcept;
+  ~InflateWorkspace();
+  InflateWorkspace(InflateWorkspace&&) noexcept;
+  InflateWorkspace& operator=(InflateWorkspace&&) noexcept;
+
+  struct Parts;
+
+private:
+  friend bool InflateStream(InflateReadProc, InflateWriteProc, void*, uint32_t&, InflateWorkspace&);
+  uint32_t inputSize_, outputSize_;
+  std::unique_ptr<Parts> parts_;
+};
+
+// InflateStream through a kept workspace.
+bool InflateStream(InflateReadProc read, InflateWriteProc write, void* context, uint32_t& checksum,
+                   InflateWorkspace& workspace);
 
 // Context of the standard callbacks: an open file or a memory position on each side.
 struct InflateTransfer {

@@ -267,6 +267,8 @@ void ReadSetupContainer(BinaryFile& file, SetupData& data, bool versionTests) {
 void LoadSetupData(const std::string& fileName, uint32_t startOffset, SetupData& into) {
   BinaryFile file(fileName, BinaryFile::Mode::ReadShared);  // closed by its destructor
   file.Seek(startOffset);
+  // Records are small and read one by one, each in two reads.
+  file.ReadAhead(InflateBufferSize);
   char signature[sizeof SetupDataSignature];
   file.ReadExact(signature, sizeof signature);
   if (std::string_view(signature, sizeof signature) !=

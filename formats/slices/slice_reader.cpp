@@ -56,7 +56,7 @@ void ContinueInNextSlice(ExtractContext& context) {
 uint32_t InflateFileData(ExtractContext& context) {
   uint32_t checksum = 0;
   try {
-    if (InflateStream(ReadFileData, WriteFileData, &context, checksum)) return checksum;
+    if (InflateStream(ReadFileData, WriteFileData, &context, checksum, context.Source->Workspace)) return checksum;
   } catch (const EZlibDataError&) {
     SourceIsCorrupted("damaged compressed data");
   }

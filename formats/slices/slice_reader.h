@@ -9,6 +9,7 @@
 
 #include "common/binfile.h"
 #include "common/errors.h"
+#include "startup/block.h"
 #include "startup/setupdata.h"
 
 // Damaged file data: "Die Quelldatei ist fehlerhaft". The installer shows only the message;
@@ -41,6 +42,9 @@ public:
 // The slice (or single file) being read.
 struct SourceFile {
   BinaryFile File;
+  // Kept with the source, which lives through the whole file phase: the files' data is
+  // decompressed without allocating for each file.
+  InflateWorkspace Workspace;
   // Opens the file read-only, denying others write access; raises EInOutError.
   void Open(const std::string& fileName);  // OpenSourceFile
   void Close() noexcept { File.Close(); }

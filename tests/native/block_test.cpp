@@ -212,6 +212,42 @@ TEST(InflateStream, EmptyInputIsATruncatedStream) {
   EXPECT_THROW(InflateStream(MemoryStreams::Read, MemoryStreams::Write, &s, checksum), EZlibInternalError);
 }
 
+// A kept workspace carries nothing of one stream into the next, however the earlier one ended.
+TEST(InflateStream, AKeptWorkspaceStartsEachStreamAfresh) {
+  const std::string plain = LargePlain();
+  const std::string other = "a second stream, short and different";
+  struct Case {
+    const char* name;
+    std::string input;
+    size_t acceptLimit;
+    bool throws;
+  };
+  const Case cases[] = {
+      {"bytes after the stream's end were read", ZlibStream(other) + std::string(50, 'x'), SIZE_MAX, false},
+      {"the writer refused midway", ZlibStream(plain), 1000, false},
+      {"damaged data", ZlibStream(plain).substr(0, 40) + std::string(500, '\xA5'), SIZE_MAX, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InflateWorkspace workspace;
+    MemoryStreams first;
+    first.input = c.input;
+    first.acceptLimit = c.acceptLimit;
+    uint32_t checksum = 0;
+    if (c.throws)
+      EXPECT_THROW(InflateStream(MemoryStreams::Read, MemoryStreams::Write, &first, checksum, workspace), EZlibDataError);
+    else
+      InflateStream(MemoryStreams::Read, MemoryStreams::Write, &first, checksum, workspace);
+    for (const std::string* next : {&plain, &other}) {
+      MemoryStreams s;
+      s.input = ZlibStream(*next);
+      EXPECT_TRUE(InflateStream(MemoryStreams::Read, MemoryStreams::Write, &s, checksum, workspace));
+      EXPECT_EQ(s.output, *next);
+      EXPECT_EQ(checksum, Adler(*next));
+    }
+  }
+}
+
 TEST(InflateData, MovesBetweenMemoryAndFilesWithinTheLimit) {
   ScratchDir dir;
   const std::string plain = LargePlain();
