@@ -77,7 +77,8 @@ trap clean_up EXIT  # in place of the one start_wine_env sets
 target="$WINEPREFIX/drive_c/ombrel-bench"
 winpath() { echo "Z:${1//\//\\}"; }
 wineserver_pid=$(for pid in $(pgrep wineserver); do
-  if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX"; then echo "$pid"; fi
+  # A wineserver of another prefix may end meanwhile: its vanished environment is no error.
+  if { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX"; then echo "$pid"; fi
 done | head -1)
 [ -n "$wineserver_pid" ] || { echo "the prefix's wineserver was not found" >&2; exit 1; }
 wineserver_ticks() { awk '{ print $14 + $15 }' "/proc/$wineserver_pid/stat"; }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/widepath.h"
 #include "system/fileutil.h"
 
 namespace {
@@ -29,10 +30,7 @@ using RtlNtStatusToDosErrorProc = ULONG(NTAPI*)(LONG);
 
 // "\??\C:\dir\name" or "\??\UNC\server\share\name": the native name of a full path.
 std::wstring NativeName(const std::string& path) {
-  const std::string full = FullPath(path);
-  const int length = MultiByteToWideChar(CP_ACP, 0, full.c_str(), static_cast<int>(full.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(length), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, full.c_str(), static_cast<int>(full.size()), wide.data(), length);
+  const std::wstring wide = WidePath(FullPath(path));
   if (wide.rfind(L"\\\\?\\", 0) == 0) return L"\\??\\" + wide.substr(4);
   if (wide.rfind(L"\\\\", 0) == 0) return L"\\??\\UNC\\" + wide.substr(2);
   return L"\\??\\" + wide;
