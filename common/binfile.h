@@ -50,6 +50,7 @@ public:
   // buffer has read up to. Seek and Position keep their meaning; a seek to a position among the
   // bytes read ahead and Position need no system call. 0 ends it.
   void ReadAhead(uint32_t bufferSize);
+  static constexpr uint32_t ReadAheadSize = 65536;  // what the engine's readers use
 
 #if defined(_WIN32)
   void* Handle() const noexcept { return handle_; }

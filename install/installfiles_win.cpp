@@ -248,7 +248,7 @@ void TFileInstaller::WriteTemporaryFile() {
   if (!sourceFile.SliceOpen()) {
     sourceFile.Open(source);
     // The single file's data lie one after the other and are read in order.
-    if (SLFilesOffset != 0) sourceFile.File.ReadAhead(InflateBufferSize);
+    if (SLFilesOffset != 0) sourceFile.File.ReadAhead(BinaryFile::ReadAheadSize);
   }
 
   stepText_ = StepCopying;

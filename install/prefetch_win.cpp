@@ -144,7 +144,7 @@ void TDataPrefetch::State::Run() {
     source.Open(SingleFile);
     // The files' data lie one after the other: the seek to the next one and the read of its
     // signature are served from what was read ahead.
-    source.File.ReadAhead(InflateBufferSize);
+    source.File.ReadAhead(BinaryFile::ReadAheadSize);
     for (size_t index = 0; index < Entries->Files.size(); ++index) {
       RingOutput output(*this, index);
       bool ok = true;

@@ -46,7 +46,8 @@ uint32_t GetU32(const uint8_t* p) {
 }  // namespace
 
 struct InflateWorkspace::Parts {
-  Parts(uint32_t inputSize, uint32_t outputSize) : InputSize(inputSize), OutputSize(outputSize) {
+  Parts(uint32_t inputSize, uint32_t outputSize)
+      : InputSize(inputSize), OutputSize(outputSize), Input(AllocateBuffer(inputSize)), Output(AllocateBuffer(outputSize)) {
     std::memset(&Stream, 0, sizeof Stream);
     Stream.zalloc = ZlibAlloc;
     Stream.zfree = ZlibFree;
@@ -58,8 +59,6 @@ struct InflateWorkspace::Parts {
   // Ready for a new stream: zlib's state made at the first, reset for every later one (whatever
   // the one before left behind, also after an exception).
   void Begin() {
-    if (!Input) Input = AllocateBuffer(InputSize);
-    if (!Output) Output = AllocateBuffer(OutputSize);
     const int result = Started ? inflateReset(&Stream)
                                : CheckZlibResult(inflateInit_(&Stream, "1.1.3", static_cast<int>(sizeof Stream)));
     if (result != Z_OK) throw EZlibInternalError(result);

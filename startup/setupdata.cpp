@@ -268,7 +268,7 @@ void LoadSetupData(const std::string& fileName, uint32_t startOffset, SetupData&
   BinaryFile file(fileName, BinaryFile::Mode::ReadShared);  // closed by its destructor
   file.Seek(startOffset);
   // Records are small and read one by one, each in two reads.
-  file.ReadAhead(InflateBufferSize);
+  file.ReadAhead(BinaryFile::ReadAheadSize);
   char signature[sizeof SetupDataSignature];
   file.ReadExact(signature, sizeof signature);
   if (std::string_view(signature, sizeof signature) !=

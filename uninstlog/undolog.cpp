@@ -132,7 +132,7 @@ uint32_t GetU32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | stati
 void TUndoChanges::LoadFromFile(const std::string& fileName) {
   const auto damaged = [&fileName](const std::string& reason) { return EUninstallLogDamaged(fileName, reason); };
   BinaryFile file(fileName, BinaryFile::Mode::ReadShared);
-  file.ReadAhead(65536);  // the records are small and read one by one
+  file.ReadAhead(BinaryFile::ReadAheadSize);  // the records are small and read one by one
   const uint64_t size = file.Size();
   if (size < UninstallLogHeaderSize) throw damaged("shorter than its header");
   uint8_t header[UninstallLogHeaderSize];

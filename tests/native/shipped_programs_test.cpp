@@ -134,24 +134,24 @@ TEST_P(ShippedProgram, IsAStrippedSelfContainedI686GuiProgram) {
 // newer ones are looked up at run time where they are used.
 TEST_P(ShippedProgram, ImportsNoFunctionThatWindows95OrNt351Lacks) {
   const std::vector<std::string> newer = {
-      "AddVectoredExceptionHandler",          // XP
-      "RemoveVectoredExceptionHandler",       // XP
-      "GetTickCount64",                       // Vista
-      "TryEnterCriticalSection",              // NT 4.0
-      "InitializeCriticalSectionAndSpinCount",// NT 4.0 SP3, 98
-      "InterlockedCompareExchange",           // NT 4.0, 98
-      "IsDebuggerPresent",                    // NT 4.0, 98
-      "GetHandleInformation",                 // NT only
-      "GetFileSizeEx",                        // 2000
-      "SetFilePointerEx",                     // 2000
-      "GetModuleHandleExA",                   // XP
-      "GetModuleHandleExW",                   // XP
-      "SetDllDirectoryA",                     // XP SP1
-      "SetDllDirectoryW",                     // XP SP1
-      "SetDefaultDllDirectories",             // 7 with an update, 8
-      "SetProcessDEPPolicy",                  // XP SP3
-      "SetProcessDPIAware",                   // Vista
-      "SetSearchPathMode",                    // XP SP3
+      "AddVectoredExceptionHandler",      // XP
+      "RemoveVectoredExceptionHandler",   // XP
+      "GetTickCount64",                   // Vista
+      "TryEnterCriticalSection",          // NT 4.0
+      "InitializeCriticalSectionAndSpinCount",  // NT 4.0 SP3, 98
+      "InterlockedCompareExchange",       // NT 4.0, 98
+      "IsDebuggerPresent",                // NT 4.0, 98
+      "GetHandleInformation",             // NT only
+      "GetFileSizeEx",                    // 2000
+      "SetFilePointerEx",                 // 2000
+      "GetModuleHandleExA",               // XP
+      "GetModuleHandleExW",               // XP
+      "SetDllDirectoryA",                 // XP SP1
+      "SetDllDirectoryW",                 // XP SP1
+      "SetDefaultDllDirectories",         // 7 with an update, 8
+      "SetProcessDEPPolicy",              // XP SP3
+      "SetProcessDPIAware",               // Vista
+      "SetSearchPathMode",                // XP SP3
   };
   const PeImage pe = ReadPe(bytes_);
   ASSERT_FALSE(pe.functions.empty());
