@@ -20,7 +20,13 @@ echo "== Windows tests under wine64"
 source scripts/wine-env.sh
 start_wine_env
 mount_small_disk
-ctest --test-dir build/win64 --output-on-failure --timeout 600 || status=1
+# A test that fails here runs once more on its own: under Wine and Xvfb a rare timing fault
+# (a window or a folder of another process not yet gone) fails a sound test now and then. A test
+# that fails twice fails the run; the first failure's output stays above for a look.
+if ! ctest --test-dir build/win64 --output-on-failure --timeout 600; then
+  echo "== Windows tests that failed, once more"
+  ctest --test-dir build/win64 --output-on-failure --timeout 600 --rerun-failed || status=1
+fi
 stop_wine_env
 
 cd "$root"

@@ -220,6 +220,15 @@ void RemoveTree(const std::string& folder) {
   RemoveTreeWide(absolute ? L"\\\\?\\" + Widened(path) : Widened(path));
 }
 
+bool RemoveTreeAndWait(const std::string& folder, DWORD timeoutMs) {
+  return WaitUntil(
+      [&] {
+        RemoveTree(folder);
+        return GetFileAttributesA(folder.c_str()) == INVALID_FILE_ATTRIBUTES;
+      },
+      timeoutMs);
+}
+
 void RemoveTreeWide(const std::wstring& folder) {
   WIN32_FIND_DATAW found;
   HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);

@@ -167,6 +167,10 @@ void EndMenuBuilders(DWORD waitMs);
 // page cannot hold.
 void RemoveTree(const std::string& folder);
 void RemoveTreeWide(const std::wstring& folder);
+// Removes the folder and waits until it is gone (true) or timeoutMs have passed (false): Wine's
+// menu builder may still hold a file that a link just made points to, and then the file and its
+// folder go only when it lets them go.
+bool RemoveTreeAndWait(const std::string& folder, DWORD timeoutMs = 5000);
 // A code-page text in wide characters (NULs included, so that it also converts environment blocks).
 std::wstring Widened(const std::string& text);
 

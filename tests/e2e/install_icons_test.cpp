@@ -168,8 +168,8 @@ TEST_F(ProgramIcons, LinksWithTheirPropertiesUninstallIconAndRecords) {
 
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("version \"") + c.version + "\", uninstall icon " + c.uninstallLink);
-    RemoveTree(AppDir());
-    for (const std::string& programs : ProgramsFolders()) RemoveTree(programs + "\\" + group_);
+    ASSERT_TRUE(RemoveTreeAndWait(AppDir()));
+    for (const std::string& programs : ProgramsFolders()) ASSERT_TRUE(RemoveTreeAndWait(programs + "\\" + group_));
     Data().Header.Flags2 = c.uninstallIconAlways ? hf2UninstallIconAlways : 0;
     Data().Header.UninstallIconTitle = c.uninstallIconTitle;
     // Setup, an administrator here, makes the group in the all-users Programs folder.
