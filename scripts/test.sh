@@ -23,9 +23,8 @@ mount_small_disk
 # A test that fails here runs once more on its own: under Wine and Xvfb a rare timing fault
 # (a window or a folder of another process not yet gone) fails a sound test now and then. A test
 # that fails twice fails the run; the first failure's output stays above for a look. The second
-# try gets a fresh prefix and display, as the first did: a prefix that a whole run has used is
-# not the one the tests expect (Wine's desktop program, for one, may have ended and been started
-# again by a test, with that test's output pipe).
+# try gets a fresh prefix and display, as the first did: a prefix that a whole run has used still
+# holds what earlier tests left behind (programs of Wine's that they started, their windows).
 if ! ctest --test-dir build/win64 --output-on-failure --timeout 600; then
   echo "== Windows tests that failed, once more"
   stop_wine_env
