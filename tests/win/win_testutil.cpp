@@ -22,9 +22,8 @@ void WriteTextFile(const std::string& path, const std::string& contents) {
 }
 
 std::string ReadTextFile(const std::string& path) {
-  // Readable also while another process still holds the file open for writing: a program that a
-  // child started (Wine's desktop program, when the child had to start it) inherits the child's
-  // output, which is such a file.
+  // Readable also while another process still holds the file open for writing: a child's output
+  // file can outlive the child in a program that the child started and that inherited it.
   TKernelHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                  nullptr, OPEN_EXISTING, 0, nullptr));
   if (file.Get() == INVALID_HANDLE_VALUE) return {};
