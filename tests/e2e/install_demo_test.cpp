@@ -67,15 +67,19 @@ protected:
   void InstallUpToTheFinishedPage() {
     ASSERT_NO_FATAL_FAILURE(CompileDemo());
     ASSERT_NO_FATAL_FAILURE(StartPrepared("", "\"/DIR=" + AppDir() + "\"", true));
-    // The example's program runs after the installation. It is a 32-bit program, which this
-    // machine cannot execute: Setup says so and goes on.
-    HWND box = nullptr;
-    const MessageBoxContent run = NextBox(box);
-    ASSERT_TRUE(box);
-    EXPECT_TRUE(run.Text.starts_with("Konnte folgende Datei nicht ausführen:\r\n" + AppDir() +
-                                     "\\hello.exe\r\n\r\nFehler #"))
-        << run.Text;
-    ASSERT_TRUE(Answer(box, IDOK));
+    // The example's program runs after the installation, before the wizard shows again. It is a
+    // 32-bit program. Where Wine cannot start one, Setup says so and goes on; where Wine starts it
+    // (in a 64-bit prefix it then fails at once), Setup waits for its end and shows no box.
+    const auto installed = [&] { return IsShown(Wizard()) && Title() == "Information" && !ProgressWindow(); };
+    ASSERT_TRUE(WaitUntil([&] { return installed() || WaitForMessageBox(Process().Id(), 0); }, 4 * WaitMs))
+        << "the installation did not end in time";
+    if (const HWND box = WaitForMessageBox(Process().Id(), 0)) {
+      const MessageBoxContent run = ReadMessageBox(box);
+      EXPECT_TRUE(run.Text.starts_with("Konnte folgende Datei nicht ausführen:\r\n" + AppDir() +
+                                       "\\hello.exe\r\n\r\nFehler #"))
+          << run.Text;
+      ASSERT_TRUE(Answer(box, IDOK));
+    }
     ASSERT_TRUE(FinishesInstallation("Information"));
     EXPECT_EQ("Hello 1.2 ist installiert. Sie finden das Programm in der Programmgruppe „Hello“.\r\n",
               ControlText(Control("InfoAfterMemo")));
