@@ -14,9 +14,22 @@ function(ob_defaults target)
     target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++)
     # The release build is the one that ships, and it is small: code optimised for size, each
     # function and datum in a section of its own so that the linker drops what nothing uses, no
-    # symbols.
-    target_compile_options(${target} PRIVATE "$<$<CONFIG:Release>:-Os;-ffunction-sections;-fdata-sections>")
+    # symbols. Nor does the compiler make copies of a function specialised for the arguments of
+    # some of its callers (it does even when optimising for size, and a copy of a common inline
+    # function lands in every file that uses it).
+    target_compile_options(${target} PRIVATE
+      "$<$<CONFIG:Release>:-Os;-ffunction-sections;-fdata-sections;-fno-ipa-cp-clone;-fno-ipa-sra>")
     target_link_options(${target} PRIVATE "$<$<CONFIG:Release>:-Wl,--gc-sections;-s>")
+  endif()
+endfunction()
+
+# Code that goes into the shipped programs: the engine's libraries and the programs' own files.
+function(ob_product_code target)
+  if(WIN32)
+    # No run-time type information: nothing asks an object for its type but the exception
+    # handlers, which get what they need regardless. std::string's members come from one file
+    # (common/stringinstance.h).
+    target_compile_options(${target} PRIVATE -fno-rtti -include ${PROJECT_SOURCE_DIR}/common/stringinstance.h)
   endif()
 endfunction()
 
@@ -29,10 +42,12 @@ endfunction()
 # A program that ships: setup.exe and the uninstaller.
 function(ob_shipped_program target)
   ob_gui_program(${target})
-  # Stand-ins for parts of the C++ run-time that would bring in far more than they do; linked into
-  # the program itself, where they come before the library's.
+  ob_product_code(${target})
+  # Stand-ins for parts of the C++ run-time and of zlib that would bring in far more than they do;
+  # linked into the program itself, where they come before the libraries'.
   target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/common/slimruntime_win.cpp
-                                   ${PROJECT_SOURCE_DIR}/common/runtimethreads_win.cpp)
+                                   ${PROJECT_SOURCE_DIR}/common/runtimethreads_win.cpp
+                                   ${PROJECT_SOURCE_DIR}/common/zlibcrc_win.cpp)
   if(CMAKE_SIZEOF_VOID_P EQUAL 4)
     # Marked for Windows 4.0, which Windows 95 and NT 3.51 both load; a program marked 3.x would
     # be treated as a Windows 3.x program by every later version. Pinned, not left to the linker.

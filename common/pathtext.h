@@ -17,6 +17,10 @@ std::string TrimBlanksAndControls(const std::string& text);
 // Trims blanks and control characters at both ends; encloses the result in double quotes when
 // it contains a blank and is not already enclosed in them.
 std::string QuoteIfSpaced(const std::string& text);
+// A letter of the ASCII alphabet in upper or lower case, as drive letters are compared and shown;
+// any other character stays as it is.
+inline char UpperLetter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+inline char LowerLetter(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 // Replaces every occurrence of search, scanning left to right; an inserted text is never
 // scanned again. An empty search text changes nothing.
 void ReplaceAll(std::string& text, const std::string& search, const std::string& replacement);

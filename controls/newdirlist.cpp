@@ -10,8 +10,6 @@
 
 namespace {
 
-char UpperLetter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 bool IsSubdirectory(DWORD attributes, const std::string& name) {
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) && name != "." && name != "..";
 }

@@ -1,15 +1,13 @@
 // TNewDriveComboBox.
 #include <algorithm>
 
+#include "common/pathtext.h"
 #include "controls/currentdir.h"
 #include "controls/newfctrl.h"
 #include "controls/textheight.h"
 #include "system/syslibrary.h"
 
 namespace {
-
-char UpperLetter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-char LowerLetter(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // The volume label of root; empty when it cannot be read. A drive without a medium shows no
 // critical-error box meanwhile.

@@ -10,6 +10,7 @@
 #include <new>
 
 #include "common/binfile.h"
+#include "common/lebytes.h"
 
 EZlibDataError::EZlibDataError() : EZlibError("zlib: Compressed data is corrupted") {}
 
@@ -37,10 +38,6 @@ std::unique_ptr<uint8_t[]> AllocateBuffer(uint32_t size) {
   std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[size]);
   if (!buffer) throw EOutOfMemory();
   return buffer;
-}
-
-uint32_t GetU32(const uint8_t* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
 }  // namespace
@@ -211,10 +208,10 @@ uint32_t ReadBlock(BinaryFile& file, std::string& dest, int32_t expectedSize) {
 }
 
 uint32_t ReadBlockAfterHeader(BinaryFile& file, const uint8_t* header, std::string& dest, int32_t expectedSize) {
-  const uint32_t headerChecksum = GetU32(header);
-  const auto storedSize = static_cast<int32_t>(GetU32(header + 4));
-  const auto plainSize = static_cast<int32_t>(GetU32(header + 8));
-  const uint32_t plainChecksum = GetU32(header + 12);
+  const uint32_t headerChecksum = LoadU32(header);
+  const auto storedSize = static_cast<int32_t>(LoadU32(header + 4));
+  const auto plainSize = static_cast<int32_t>(LoadU32(header + 8));
+  const uint32_t plainChecksum = LoadU32(header + 12);
 
   if (plainSize != expectedSize || expectedSize < 0) throw EZlibDataError();
   if (adler32(1, header + 4, 12) != headerChecksum) throw EZlibDataError();

@@ -3,11 +3,17 @@
 // application leave hidden for good once KeepHidden is set.
 #pragma once
 
+#include <vector>
+
 #include "ui/form.h"
 
 class TSetupChildForm : public TForm {
 public:
-  explicit TSetupChildForm(TBorderStyle borderStyle = bsDialog) : TForm(borderStyle) {}
+  explicit TSetupChildForm(TBorderStyle borderStyle = bsDialog);
+  ~TSetupChildForm() override;
+
+  // The child forms alive, in the order they were created.
+  static const std::vector<TSetupChildForm*>& All() noexcept;
 
   bool KeepHidden = false;
 

@@ -219,9 +219,8 @@ bool TMainForm::ApplicationHook(UINT message, WPARAM, LPARAM, LRESULT&) {
   if (iconic == AppIconic) return false;
   AppIconic = iconic;
   const bool show = !iconic && Visible();
-  for (TForm* form : Application.Forms()) {
-    auto* child = dynamic_cast<TSetupChildForm*>(form);
-    if (!child || !child->HandleAllocated() || GetWindow(child->Handle(), GW_OWNER) != Handle()) continue;
+  for (TSetupChildForm* child : TSetupChildForm::All()) {
+    if (!child->HandleAllocated() || GetWindow(child->Handle(), GW_OWNER) != Handle()) continue;
     ShowWindow(child->Handle(), show && !child->KeepHidden ? SW_SHOWNA : SW_HIDE);
   }
   return false;
@@ -229,9 +228,8 @@ bool TMainForm::ApplicationHook(UINT message, WPARAM, LPARAM, LRESULT&) {
 
 void TMainForm::RestoreChildren() {
   AppIconic = false;
-  for (TForm* form : Application.Forms()) {
-    auto* child = dynamic_cast<TSetupChildForm*>(form);
-    if (!child || !child->HandleAllocated() || GetWindow(child->Handle(), GW_OWNER) != Handle()) continue;
+  for (TSetupChildForm* child : TSetupChildForm::All()) {
+    if (!child->HandleAllocated() || GetWindow(child->Handle(), GW_OWNER) != Handle()) continue;
     if (!child->KeepHidden) ShowWindow(child->Handle(), SW_SHOW);
   }
 }

@@ -5,6 +5,7 @@
 #include "common/binfile.h"
 #include "common/errors.h"
 #include "common/exitcodes.h"
+#include "common/lebytes.h"
 #include "startup/block.h"
 #include "startup/winversion.h"
 
@@ -137,10 +138,6 @@ void Decode(PayloadReader& in, RunRecord& r) {
   in.U8(r.RunFlags);
 }
 
-uint32_t GetU32(const uint8_t* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
 }  // namespace
 
 template <class Record>
@@ -152,7 +149,7 @@ void ReadRecord(BinaryFile& file, Record& record) {
   file.ReadExact(header, sizeof header);
 
   std::string payload;
-  ReadBlockAfterHeader(file, header, payload, static_cast<int32_t>(GetU32(header + 8)));
+  ReadBlockAfterHeader(file, header, payload, static_cast<int32_t>(LoadU32(header + 8)));
   PayloadReader in(payload);
   Decode(in, record);
 }

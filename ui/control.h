@@ -74,6 +74,11 @@ public:
   // Window property that carries the name.
   static constexpr char NameProperty[] = "OmbrelName";
 
+  // Where the mnemonic of this control's caption sends the focus; null to go on in the tab order.
+  virtual TControl* MnemonicTarget() const noexcept { return nullptr; }
+  // Whether this is one of a group of radio buttons, of which checking one unchecks the others.
+  virtual bool IsRadioButton() const noexcept { return false; }
+
   // Handles a notification of the parent about this control; true when handled.
   virtual bool Notify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 

@@ -239,8 +239,8 @@ void TForm::MoveDialogFocus(WPARAM wParam, LPARAM lParam) {
   HWND target = nullptr;
   if (LOWORD(lParam)) {
     target = reinterpret_cast<HWND>(wParam);
-  } else if (auto* label = dynamic_cast<TLabel*>(TControl::FromHandle(focus)); label && label->FocusControl()) {
-    target = label->FocusControl()->Handle();
+  } else if (TControl* control = TControl::FromHandle(focus); control && control->MnemonicTarget()) {
+    target = control->MnemonicTarget()->Handle();
   } else {
     target = GetNextDlgTabItem(handle_, focus && IsChild(handle_, focus) ? focus : nullptr, wParam != 0);
   }

@@ -253,8 +253,8 @@ TRadioButton::TRadioButton(TWinParent& parent, const std::string& name, Bounds b
 void TRadioButton::SetChecked(bool checked) {
   if (checked) {
     for (HWND sibling = GetWindow(GetParent(Handle()), GW_CHILD); sibling; sibling = GetWindow(sibling, GW_HWNDNEXT)) {
-      auto* radio = dynamic_cast<TRadioButton*>(TControl::FromHandle(sibling));
-      if (radio && radio != this) SendMessageA(sibling, BM_SETCHECK, BST_UNCHECKED, 0);
+      TControl* control = TControl::FromHandle(sibling);
+      if (control && control != this && control->IsRadioButton()) SendMessageA(sibling, BM_SETCHECK, BST_UNCHECKED, 0);
     }
   }
   TCheckBox::SetChecked(checked);

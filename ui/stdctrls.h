@@ -19,6 +19,7 @@ public:
   // next control in the tab order gets it.
   TControl* FocusControl() const noexcept { return focusControl_; }
   void SetFocusControl(TControl* control) noexcept { focusControl_ = control; }
+  TControl* MnemonicTarget() const noexcept override { return focusControl_; }
 
 private:
   TControl* focusControl_ = nullptr;
@@ -130,6 +131,7 @@ class TRadioButton : public TCheckBox {
 public:
   TRadioButton(TWinParent& parent, const std::string& name, Bounds bounds, const std::string& caption = "");
   void SetChecked(bool checked);
+  bool IsRadioButton() const noexcept override { return true; }
 };
 
 // Modal results of forms and buttons.

@@ -5,6 +5,7 @@
 
 #include "common/binfile.h"
 #include "common/errors.h"
+#include "common/lebytes.h"
 
 namespace {
 
@@ -123,12 +124,6 @@ size_t RequiredStrings(uint8_t kind, uint32_t extraData) {
   }
 }
 
-namespace {
-
-uint32_t GetU32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
-
-}  // namespace
-
 void TUndoChanges::LoadFromFile(const std::string& fileName) {
   const auto damaged = [&fileName](const std::string& reason) { return EUninstallLogDamaged(fileName, reason); };
   BinaryFile file(fileName, BinaryFile::Mode::ReadShared);
@@ -138,7 +133,7 @@ void TUndoChanges::LoadFromFile(const std::string& fileName) {
   uint8_t header[UninstallLogHeaderSize];
   file.ReadExact(header, sizeof header);
   if (std::memcmp(header, UninstallLogMagic, sizeof UninstallLogMagic) != 0) throw damaged("no log magic");
-  const uint32_t count = GetU32(header + 8);
+  const uint32_t count = LoadU32(header + 8);
   const size_t nameLength = header[12];
   if (nameLength > MaxLogAppNameLength) throw damaged("application name longer than its field");
   const auto* dirStart = reinterpret_cast<const char*>(header + 76);
@@ -153,7 +148,7 @@ void TUndoChanges::LoadFromFile(const std::string& fileName) {
     uint8_t head[UndoRecordHeadSize];
     file.ReadExact(head, sizeof head);
     UndoRecord record;
-    record.ExtraData = GetU32(head + 8);
+    record.ExtraData = LoadU32(head + 8);
     record.Kind = head[12];
     const size_t dataSize = head[13] | head[14] << 8;
     at += UndoRecordHeadSize;

@@ -16,8 +16,8 @@
 namespace {
 
 // The size limits, a little above what the programs weigh today. Raise them only knowingly.
-constexpr size_t SetupLimit = 500 * 1024;
-constexpr size_t UninstallerLimit = 270 * 1024;
+constexpr size_t SetupLimit = 460 * 1024;
+constexpr size_t UninstallerLimit = 256 * 1024;
 
 struct Shipped {
   const char* name;
