@@ -8,10 +8,10 @@
 // - TNewPathLabel draws a path shortened with "...\" so that it fits its width.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "common/callback.h"
 #include "controls/dirlistlogic.h"
 #include "controls/itembitmaps.h"
 #include "ui/control.h"
@@ -60,7 +60,7 @@ public:
   };
   TItemLayout ItemLayout(int index);
 
-  std::function<void()> OnChange;
+  Callback<void()> OnChange;
 
 protected:
   void DrawItem(TOwnerDrawState& state) override;

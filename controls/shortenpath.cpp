@@ -1,5 +1,6 @@
 #include "controls/shortenpath.h"
 
+#include "common/callback.h"
 #include "common/pathtext.h"
 
 namespace {
@@ -26,7 +27,7 @@ void CutFirstDirectory(std::string& dir) {
 
 }  // namespace
 
-std::string ShortenPath(const std::string& path, const std::function<int(const std::string&)>& textWidth,
+std::string ShortenPath(const std::string& path, const Callback<int(const std::string&)>& textWidth,
                         int maxWidth) {
   std::string result = path;
   std::string dir = DirectoryPart(path);

@@ -3,10 +3,10 @@
 
 #include <windows.h>
 
-#include <functional>
 #include <string>
 
 #include "common/binfile.h"
+#include "common/callback.h"
 
 // Full name "ob-XXXXX" + extension (with its dot) in directory of a file that does not exist
 // yet; nothing is created. Raises Exception when every name is taken.
@@ -52,7 +52,7 @@ bool GetFileTimeOf(const std::string& file, FILETIME& time);
 // pump (when given) and waits for the process or input until the process ends. Returns false
 // with the system error code in resultCode when the start fails.
 bool LaunchProgram(const std::string& program, const std::string& params, const std::string& workDir,
-                   bool wait, const std::function<void()>& pump, DWORD& resultCode);
+                   bool wait, const Callback<void()>& pump, DWORD& resultCode);
 
 // The full path the system makes of path (relative to the current directory, "." and ".."
 // resolved); path itself when the system cannot.

@@ -1,4 +1,5 @@
 #include "common/pathtext.h"
+#include "common/callback.h"
 #include "system/fileutil.h"
 #include "system/handles.h"
 
@@ -10,7 +11,7 @@ constexpr DWORD AllInputKinds = 0xFF;
 }  // namespace
 
 bool LaunchProgram(const std::string& program, const std::string& params, const std::string& workDir,
-                   bool wait, const std::function<void()>& pump, DWORD& resultCode) {
+                   bool wait, const Callback<void()>& pump, DWORD& resultCode) {
   std::string commandLine = QuoteIfSpaced(program) + " " + params;
   const std::string dir = workDir.empty() ? StripBackslashUnlessRoot(DirectoryPart(program)) : workDir;
   STARTUPINFOA startup{};

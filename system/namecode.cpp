@@ -1,5 +1,6 @@
 #include "system/namecode.h"
 
+#include "common/callback.h"
 #include "common/errors.h"
 #include "common/pathtext.h"
 
@@ -23,7 +24,7 @@ std::string NameCode(uint32_t n) {
 }
 
 std::string FindFreeName(const std::string& directory, const std::string& extension, uint32_t start,
-                         const std::function<bool(const std::string&)>& taken) {
+                         const Callback<bool(const std::string&)>& taken) {
   // One name whose five code characters are rewritten for each number tried.
   std::string name = AppendBackslash(directory) + "ob-00000" + extension;
   const size_t codePos = name.size() - extension.size() - 5;

@@ -2,8 +2,9 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
+
+#include "common/callback.h"
 
 // Low 25 bits of n as five characters of "0123456789ABCDEFGHIJKLMNOPQRSTUV", most significant first.
 std::string NameCode(uint32_t n);
@@ -15,4 +16,4 @@ constexpr uint32_t NameCodeCount = 1u << 25;
 // backslash) + "ob-" + NameCode(i) + extension for i = start + 1, start + 2, ... wrapping round,
 // until taken() is false. Raises Exception when all codes but start are taken.
 std::string FindFreeName(const std::string& directory, const std::string& extension, uint32_t start,
-                         const std::function<bool(const std::string&)>& taken);
+                         const Callback<bool(const std::string&)>& taken);

@@ -7,9 +7,10 @@
 #include <windows.h>
 
 #include <exception>
-#include <functional>
 #include <string>
 #include <vector>
+
+#include "common/callback.h"
 
 class TForm;
 
@@ -17,7 +18,7 @@ class TApplication {
 public:
   // A hook sees every message of the application window before it is handled; returning true
   // consumes the message.
-  using THook = std::function<bool(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)>;
+  using THook = Callback<bool(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)>;
 
   TApplication() = default;
   ~TApplication();
@@ -54,15 +55,15 @@ public:
   void UnhookMainWindow(int id) noexcept;
 
   // The application became active (another program's window was active before).
-  std::function<void()> OnActivate;
-  std::function<void()> OnRestore;
+  Callback<void()> OnActivate;
+  Callback<void()> OnRestore;
 
   // Reports an error that reached the top of an event: EAbort silently, everything else in a
   // message box captioned with the title. Never throws.
   void HandleException(std::exception_ptr error = std::current_exception()) noexcept;
   // Sees each error message that HandleException reports, before its box; returning true
   // suppresses the box (a run without windows).
-  std::function<bool(const std::string& message)> OnErrorMessage;
+  Callback<bool(const std::string& message)> OnErrorMessage;
 
   // The system's message box owned by the application window. Every other enabled top-level
   // window of this thread is disabled while it is open, so the box is modal for the whole program.

@@ -2,18 +2,18 @@
 // page is shown at a time and the controls of the others are hidden with their page.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "common/callback.h"
 #include "ui/canvas.h"
 #include "ui/control.h"
 
 class TPaintBox : public TControl {
 public:
   TPaintBox(TWinParent& parent, const std::string& name, Bounds bounds);
-  std::function<void(TPaintBox& sender, TCanvas& canvas)> OnPaint;
+  Callback<void(TPaintBox& sender, TCanvas& canvas)> OnPaint;
 
 protected:
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;

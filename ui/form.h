@@ -11,9 +11,9 @@
 
 #include <windows.h>
 
-#include <functional>
 #include <string>
 
+#include "common/callback.h"
 #include "ui/canvas.h"
 #include "ui/control.h"
 #include "ui/stdctrls.h"
@@ -85,13 +85,13 @@ public:
   // The palette the form's window realises; none by default.
   virtual HPALETTE GetPalette() { return nullptr; }
 
-  std::function<void()> OnShow;
-  std::function<void()> OnActivate;
-  std::function<void(bool& canClose)> OnCloseQuery;
-  std::function<void()> OnClose;
-  std::function<void(TCanvas& canvas)> OnPaint;
-  std::function<void()> OnResize;
-  std::function<void(WORD& key)> OnKeyDown;
+  Callback<void()> OnShow;
+  Callback<void()> OnActivate;
+  Callback<void(bool& canClose)> OnCloseQuery;
+  Callback<void()> OnClose;
+  Callback<void(TCanvas& canvas)> OnPaint;
+  Callback<void()> OnResize;
+  Callback<void(WORD& key)> OnKeyDown;
 
 protected:
   // The window that owns the form's window.

@@ -4,9 +4,9 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
+#include "common/callback.h"
 #include "ui/canvas.h"
 #include "ui/control.h"
 
@@ -36,7 +36,7 @@ public:
   void SetMaxLength(int length);
   // Selects the whole text, so that typing replaces it.
   void SelectAll();
-  std::function<void()> OnChange;
+  Callback<void()> OnChange;
   bool Notify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
 protected:
@@ -83,8 +83,8 @@ public:
   void BeginUpdate();
   void EndUpdate();
 
-  std::function<void()> OnClick;
-  std::function<void()> OnDblClick;
+  Callback<void()> OnClick;
+  Callback<void()> OnDblClick;
   bool Notify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
 protected:
@@ -106,7 +106,7 @@ public:
   void SetItemHeight(int height);
 
   // A choice of the user (not a change made by the program).
-  std::function<void()> OnChange;
+  Callback<void()> OnChange;
   bool Notify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
 protected:
@@ -119,7 +119,7 @@ public:
   bool Checked() const;
   // Changing the state fires OnClick, as a click would.
   void SetChecked(bool checked);
-  std::function<void()> OnClick;
+  Callback<void()> OnClick;
   bool Notify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
 protected:
@@ -146,7 +146,7 @@ public:
   void SetModalResult(TModalResult result) noexcept { modalResult_ = result; }
   // What a click does: the form's modal result when the button has one, then OnClick.
   void Click();
-  std::function<void()> OnClick;
+  Callback<void()> OnClick;
   bool Notify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
 private:

@@ -5,10 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "common/callback.h"
 #include "common/errors.h"
 
 enum UndoKind : uint8_t {
@@ -83,10 +83,10 @@ public:
   std::string AppDir;         // written to the file header; may be empty
   bool AdminInstall = false;
   // Called after each record has been appended; test builds of Setup fail on purpose here.
-  std::function<void()> OnRecordAdded;
+  Callback<void()> OnRecordAdded;
   // Called by Replay after each record has been undone and released; the uninstaller advances
   // its gauge here.
-  std::function<void()> OnRecordUndone;
+  Callback<void()> OnRecordUndone;
 
   TUndoChanges() = default;
   ~TUndoChanges() { Clear(); }

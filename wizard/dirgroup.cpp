@@ -2,8 +2,7 @@
 // and lists, the list of existing groups, and the checks Next runs on them.
 #include <windows.h>
 
-#include <functional>
-
+#include "common/callback.h"
 #include "common/msgbox.h"
 #include "common/pathtext.h"
 #include "common/switches.h"
@@ -23,14 +22,14 @@ namespace {
 // does not echo back; the handler returns also when an exception passes.
 class TDetachedEvent {
 public:
-  explicit TDetachedEvent(std::function<void()>& event) : event_(event), saved_(std::move(event)) { event_ = nullptr; }
+  explicit TDetachedEvent(Callback<void()>& event) : event_(event), saved_(std::move(event)) { event_ = nullptr; }
   ~TDetachedEvent() { event_ = std::move(saved_); }
   TDetachedEvent(const TDetachedEvent&) = delete;
   TDetachedEvent& operator=(const TDetachedEvent&) = delete;
 
 private:
-  std::function<void()>& event_;
-  std::function<void()> saved_;
+  Callback<void()>& event_;
+  Callback<void()> saved_;
 };
 
 // Moves the directory list; false when the move failed (the list stays where it was).

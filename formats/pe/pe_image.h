@@ -5,13 +5,14 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
 
+#include "common/callback.h"
+
 // Reads size bytes at offset into buffer; false when the source ends before.
-using ReadAtFunction = std::function<bool(uint64_t offset, void* buffer, uint32_t size)>;
+using ReadAtFunction = Callback<bool(uint64_t offset, void* buffer, uint32_t size)>;
 
 // Reads out of bytes in memory, which must outlive the function.
 ReadAtFunction ReaderOf(std::string_view bytes);
