@@ -20,6 +20,10 @@ function(ob_defaults target)
     target_compile_options(${target} PRIVATE
       "$<$<CONFIG:Release>:-Os;-ffunction-sections;-fdata-sections;-fno-ipa-cp-clone;-fno-ipa-sra>")
     target_link_options(${target} PRIVATE "$<$<CONFIG:Release>:-Wl,--gc-sections;-s>")
+    # The engine's files carry intermediate code for the shipped programs' optimising link (see
+    # ob_shipped_program), which the linker would otherwise use for every program. The others
+    # link the files' ordinary code.
+    target_link_options(${target} PRIVATE "$<$<CONFIG:Release>:-fno-lto>")
   endif()
 endfunction()
 
@@ -30,6 +34,10 @@ function(ob_product_code target)
     # handlers, which get what they need regardless. std::string's members come from one file
     # (common/stringinstance.h).
     target_compile_options(${target} PRIVATE -fno-rtti -include ${PROJECT_SOURCE_DIR}/common/stringinstance.h)
+    # The release build also keeps each file's intermediate code, so that the shipped programs are
+    # optimised as a whole at their link (inlining, dropping and merging across files). The files
+    # still hold ordinary code too, which the other programs link.
+    target_compile_options(${target} PRIVATE "$<$<CONFIG:Release>:-flto;-ffat-lto-objects>")
   endif()
 endfunction()
 
@@ -48,6 +56,11 @@ function(ob_shipped_program target)
   target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/common/slimruntime_win.cpp
                                    ${PROJECT_SOURCE_DIR}/common/runtimethreads_win.cpp
                                    ${PROJECT_SOURCE_DIR}/common/zlibcrc_win.cpp)
+  # Optimised as a whole at the link, for size. In one piece: split into parts, as it is by
+  # default, mingw-w64's GCC 12 stops with an internal compiler error on constructors that a part
+  # uses from another.
+  target_link_options(${target} PRIVATE
+    "$<$<CONFIG:Release>:-flto;-flto-partition=none;-Os;-fno-ipa-cp-clone;-fno-ipa-sra>")
   if(CMAKE_SIZEOF_VOID_P EQUAL 4)
     # Marked for Windows 4.0, which Windows 95 and NT 3.51 both load; a program marked 3.x would
     # be treated as a Windows 3.x program by every later version. Pinned, not left to the linker.
