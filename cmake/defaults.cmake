@@ -56,11 +56,10 @@ function(ob_shipped_program target)
   target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/common/slimruntime_win.cpp
                                    ${PROJECT_SOURCE_DIR}/common/runtimethreads_win.cpp
                                    ${PROJECT_SOURCE_DIR}/common/zlibcrc_win.cpp)
-  # Optimised as a whole at the link, for size. In one piece: split into parts, as it is by
-  # default, mingw-w64's GCC 12 stops with an internal compiler error on constructors that a part
-  # uses from another.
-  target_link_options(${target} PRIVATE
-    "$<$<CONFIG:Release>:-flto;-flto-partition=none;-Os;-fno-ipa-cp-clone;-fno-ipa-sra>")
+  # Optimised as a whole at the link, each function with the options its file was compiled with.
+  # In one piece: split into parts, as it is by default, mingw-w64's GCC 12 stops with an internal
+  # compiler error on constructors that a part uses from another.
+  target_link_options(${target} PRIVATE "$<$<CONFIG:Release>:-flto;-flto-partition=none>")
   if(CMAKE_SIZEOF_VOID_P EQUAL 4)
     # Marked for Windows 4.0, which Windows 95 and NT 3.51 both load; a program marked 3.x would
     # be treated as a Windows 3.x program by every later version. Pinned, not left to the linker.
