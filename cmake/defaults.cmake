@@ -34,6 +34,10 @@ function(ob_product_code target)
     # handlers, which get what they need regardless. std::string's members come from one file
     # (common/stringinstance.h).
     target_compile_options(${target} PRIVATE -fno-rtti -include ${PROJECT_SOURCE_DIR}/common/stringinstance.h)
+    # No exception crosses a Windows function: every window procedure and callback catches its
+    # own. Declared so, a call of one needs no clean-up path and a function that calls nothing
+    # else that throws needs no handler table.
+    target_compile_definitions(${target} PRIVATE "DECLSPEC_IMPORT=__declspec(dllimport) __attribute__((__nothrow__))")
     # The release build also keeps each file's intermediate code, so that the shipped programs are
     # optimised as a whole at their link (inlining, dropping and merging across files). The files
     # still hold ordinary code too, which the other programs link.
