@@ -1,5 +1,9 @@
 #include "common/errors.h"
 
+#include <new>
+
+Exception::Exception(const char* message) : message_(message) {}
+
 namespace {
 
 // The German text for a system error code of a file operation; the code itself follows it, so
@@ -32,4 +36,18 @@ EInOutError::EInOutError(int code) : Exception(InOutMessage(code)), code_(code) 
 
 EInOutError NamingFile(const EInOutError& error, const std::string& fileName) {
   return EInOutError(error.Code(), fileName + "\r\n\r\n" + error.Message());
+}
+
+std::string CurrentExceptionMessage() {
+  try {
+    throw;
+  } catch (const Exception& e) {
+    return e.Message();
+  } catch (const std::bad_alloc&) {
+    return EOutOfMemory().Message();
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "Unknown exception";
+  }
 }

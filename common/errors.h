@@ -9,6 +9,8 @@
 class Exception : public std::exception {
 public:
   explicit Exception(std::string message) : message_(std::move(message)) {}
+  // Built in one place rather than at each of the many throws of a literal text.
+  explicit Exception(const char* message);
   const std::string& Message() const noexcept { return message_; }
   const char* what() const noexcept override { return message_.c_str(); }
 
@@ -62,6 +64,10 @@ class EOutOfMemory : public Exception {
 public:
   EOutOfMemory() : Exception("Out of memory") {}
 };
+
+// The message of the exception being handled, whatever its type; to be called only inside a
+// catch block.
+std::string CurrentExceptionMessage();
 
 // Formats like the run-time's format function, for the subset the engine uses: %s, %c, %d, %i,
 // %u, %x, %X, %o with flags, widths, precisions (also *) and the sizes h, hh, l, ll, z

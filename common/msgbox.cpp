@@ -130,12 +130,12 @@ int ModalBox(const char* text, const char* caption, BoxKind kind, uint16_t flags
   return answer;
 }
 
-int ModalBoxStr(const std::string& text, const std::string& caption, BoxKind kind, uint16_t flags,
+int ModalBoxStr(const std::string& text, const char* caption, BoxKind kind, uint16_t flags,
                 int unattendedAnswer) {
-  return ModalBox(text.c_str(), caption.empty() ? nullptr : caption.c_str(), kind, flags, unattendedAnswer);
+  return ModalBox(text.c_str(), caption, kind, flags, unattendedAnswer);
 }
 
-int ModalBoxFmt(const char* format, std::initializer_list<FormatArg> args, const std::string& caption,
+int ModalBoxFmt(const char* format, std::initializer_list<FormatArg> args, const char* caption,
                 BoxKind kind, uint16_t flags) {
   return ModalBoxStr(FormatArgs(format, args), caption, kind, flags);
 }

@@ -16,7 +16,7 @@ enum BoxKind : uint8_t { BoxInformation, BoxQuestion, BoxError, BoxCritical };
 // In an unattended run no box shows: the answer is unattendedAnswer, or when that is 0 the safe
 // answer for the buttons (SafeAnswerFor).
 int ModalBox(const char* text, const char* caption, BoxKind kind, uint16_t flags, int unattendedAnswer = 0);
-int ModalBoxStr(const std::string& text, const std::string& caption, BoxKind kind, uint16_t flags,
+int ModalBoxStr(const std::string& text, const char* caption, BoxKind kind, uint16_t flags,
                 int unattendedAnswer = 0);
 
 // One argument of ModalBoxFmt: a text for %s or an integer for %d.
@@ -24,5 +24,5 @@ using FormatArg = std::variant<std::string, long long>;
 
 // Formats the text ("%s" text, "%d" integer, "%%" a percent sign) and shows it with ModalBoxStr.
 // A placeholder without a fitting argument raises EConvertError before anything is shown.
-int ModalBoxFmt(const char* format, std::initializer_list<FormatArg> args, const std::string& caption,
+int ModalBoxFmt(const char* format, std::initializer_list<FormatArg> args, const char* caption,
                 BoxKind kind, uint16_t flags);

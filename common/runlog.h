@@ -4,11 +4,12 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // Creates (or empties) the log file; raises EInOutError naming it when it cannot.
 void OpenRunLog(const std::string& file);
 bool RunLogOpen();
 // One event; line breaks in text continue on indented lines. Nothing when no log is open; a
 // failure to write is not reported (the log must not end the run).
-void RunLog(const std::string& text);
+void RunLog(std::string_view text);
 void CloseRunLog();

@@ -20,7 +20,7 @@ void OpenRunLog(const std::string& file) {
 
 bool RunLogOpen() { return logFile != INVALID_HANDLE_VALUE; }
 
-void RunLog(const std::string& text) {
+void RunLog(std::string_view text) {
   if (logFile == INVALID_HANDLE_VALUE) return;
   SYSTEMTIME now;
   GetLocalTime(&now);

@@ -14,6 +14,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cxxabi.h>
 #include <exception>
 #include <new>
 #include <string>
@@ -36,9 +37,9 @@ private:
 namespace __gnu_cxx {
 
 void __verbose_terminate_handler() {
-  if (std::exception_ptr current = std::current_exception()) {
+  if (abi::__cxa_current_exception_type()) {
     try {
-      std::rethrow_exception(current);
+      throw;
     } catch (const std::exception& error) {
       std::fputs("terminate called after throwing an exception: ", stderr);
       std::fputs(error.what(), stderr);

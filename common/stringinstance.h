@@ -7,3 +7,6 @@
 #include <string>
 
 extern template class std::basic_string<char>;
+// The constructor from a C string is a member template, which the class's instantiation leaves
+// out; named on its own, it too is compiled once.
+extern template std::basic_string<char>::basic_string(const char*, const std::allocator<char>&);

@@ -2,3 +2,4 @@
 #include <string>
 
 template class std::basic_string<char>;
+template std::basic_string<char>::basic_string(const char*, const std::allocator<char>&);

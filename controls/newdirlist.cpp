@@ -46,7 +46,7 @@ std::vector<std::string> SubdirectoryNames(const std::string& directory) {
 
 }  // namespace
 
-TNewDirectoryListBox::TNewDirectoryListBox(TWinParent& parent, const std::string& name, Bounds bounds)
+TNewDirectoryListBox::TNewDirectoryListBox(TWinParent& parent, const char* name, Bounds bounds)
     : TListBox(parent, name, bounds, lbOwnerDrawFixed),
       directory_(CurrentDirectory()),
       bitmaps_({"NFC_CLOSEDFOLDER", "NFC_OPENFOLDER", "NFC_CURRENTFOLDER"}) {

@@ -31,7 +31,7 @@ bool NetworkName(const std::string& drive, std::string& name) {
 
 }  // namespace
 
-TNewDriveComboBox::TNewDriveComboBox(TWinParent& parent, const std::string& name, Bounds bounds)
+TNewDriveComboBox::TNewDriveComboBox(TWinParent& parent, const char* name, Bounds bounds)
     : TComboBox(parent, name, bounds, csOwnerDrawFixed),
       bitmaps_({"NFC_FLOPPY", "NFC_HARD", "NFC_NETWORK", "NFC_CDROM", "NFC_RAM"}) {
   const std::string current = CurrentDirectory();

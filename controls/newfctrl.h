@@ -22,7 +22,7 @@ class TNewDriveComboBox;
 class TNewDirectoryListBox : public TListBox {
 public:
   // Starts at the process's current directory.
-  TNewDirectoryListBox(TWinParent& parent, const std::string& name, Bounds bounds = {0, 0, 145, 97});
+  TNewDirectoryListBox(TWinParent& parent, const char* name, Bounds bounds = {0, 0, 145, 97});
   ~TNewDirectoryListBox() override;
 
   const std::string& Directory() const noexcept { return directory_; }
@@ -87,7 +87,7 @@ private:
 class TNewDriveComboBox : public TComboBox {
 public:
   // Lists the drives and selects the drive of the process's current directory.
-  TNewDriveComboBox(TWinParent& parent, const std::string& name, Bounds bounds);
+  TNewDriveComboBox(TWinParent& parent, const char* name, Bounds bounds);
   ~TNewDriveComboBox() override;
 
   // Links list both ways (the previously linked list is unlinked); null unlinks.
@@ -128,7 +128,7 @@ enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 
 class TNewPathLabel : public TControl {
 public:
-  TNewPathLabel(TWinParent& parent, const std::string& name, Bounds bounds);
+  TNewPathLabel(TWinParent& parent, const char* name, Bounds bounds);
 
   TAlignment Alignment() const noexcept { return alignment_; }
   void SetAlignment(TAlignment alignment);

@@ -18,7 +18,7 @@ void DrawClippedText(TCanvas& canvas, const std::string& text, RECT whole, const
 
 }  // namespace
 
-TNewGauge::TNewGauge(TWinParent& parent, const std::string& name, Bounds bounds)
+TNewGauge::TNewGauge(TWinParent& parent, const char* name, Bounds bounds)
     : TControl(parent, name, OwnClass("OmbrelGauge", false), WS_VISIBLE, 0, bounds) {}
 
 void TNewGauge::SetMinValue(int32_t value) {

@@ -12,7 +12,7 @@
 
 class TNewGauge : public TControl {
 public:
-  TNewGauge(TWinParent& parent, const std::string& name, Bounds bounds = {0, 0, 100, 100});
+  TNewGauge(TWinParent& parent, const char* name, Bounds bounds = {0, 0, 100, 100});
 
   int32_t MinValue() const noexcept { return values_.MinValue; }
   int32_t MaxValue() const noexcept { return values_.MaxValue; }

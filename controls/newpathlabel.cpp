@@ -4,7 +4,7 @@
 #include "ui/canvas.h"
 #include "ui/paintscope.h"
 
-TNewPathLabel::TNewPathLabel(TWinParent& parent, const std::string& name, Bounds bounds)
+TNewPathLabel::TNewPathLabel(TWinParent& parent, const char* name, Bounds bounds)
     : TControl(parent, name, OwnClass("OmbrelPathLabel", false), WS_VISIBLE, 0, bounds) {}
 
 void TNewPathLabel::SetAlignment(TAlignment alignment) { SetDrawnProperty(alignment_, alignment); }

@@ -99,7 +99,7 @@ void ShowUnlessAbort() {
   } catch (const EAbort&) {
     throw;
   } catch (...) {
-    Application.HandleException(std::current_exception());
+    Application.HandleException();
   }
 }
 

@@ -39,20 +39,6 @@ const char* const StepRenaming = "Ein Fehler trat während des Umbenennens einer
 FILETIME ToFileTime(uint64_t value) { return {static_cast<DWORD>(value), static_cast<DWORD>(value >> 32)}; }
 uint64_t FromFileTime(const FILETIME& time) { return static_cast<uint64_t>(time.dwHighDateTime) << 32 | time.dwLowDateTime; }
 
-std::string MessageOf(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const Exception& e) {
-    return e.Message();
-  } catch (const std::bad_alloc&) {
-    return EOutOfMemory().Message();
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "Unknown exception";
-  }
-}
-
 // The existing destination as the decision about replacing it sees it.
 class TExistingFile : public ReplaceHost {
 public:
@@ -163,7 +149,7 @@ void TFileInstaller::Install() {
     } catch (const EAbort&) {
       throw;  // the temporary file goes with the destructor
     } catch (...) {
-      const std::string message = MessageOf(std::current_exception());
+      const std::string message = CurrentExceptionMessage();
       DeleteTemporaryFile();
       // A retry opens the source afresh, and the user may replace it while the message is shown.
       singleSource_.Close();

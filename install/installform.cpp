@@ -86,7 +86,7 @@ void TInstallForm::FormCloseQuery(bool& canClose) {
 
 void TInstallForm::CancelButtonClick() { Close(); }
 
-void TInstallForm::SetStatus(const std::string& text) {
+void TInstallForm::SetStatus(const char* text) {
   RunLog(text);
   StatusLabel.SetCaption(text);
   if (!NeverShown()) StatusLabel.Update();

@@ -20,7 +20,7 @@ public:
   TUndoChanges UndoLog;
 
   // Shows the phase text at once.
-  void SetStatus(const std::string& text);
+  void SetStatus(const char* text);
   // Shows the file being installed (empty clears it). Small files come faster than anyone can
   // read their names, so a name is painted at once only when the label has shown the one before
   // for a moment; otherwise it waits for that moment, at the latest until the gauge next moves.

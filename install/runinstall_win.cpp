@@ -87,7 +87,7 @@ void Fail(TInstallRun& run, bool silent) {
   if (RunExitCode == ecUnset) RunExitCode = silent ? ecCancelled : ecFatalError;
   try {
     if (!silent) {
-      Application.HandleException(std::current_exception());
+      Application.HandleException();
       ModalBoxStr("Setup wurde nicht korrekt beendet.\r\n\r\nBitte beheben Sie das Problem und starten Setup erneut.",
                   "", BoxCritical, MB_OK);
     }
@@ -100,7 +100,7 @@ void Fail(TInstallRun& run, bool silent) {
       RunLog("Rückgängig gemacht.");
     }
   } catch (...) {
-    Application.HandleException(std::current_exception());
+    Application.HandleException();
   }
   Application.Terminate();
 }

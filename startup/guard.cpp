@@ -2,8 +2,6 @@
 
 #include <windows.h>
 
-#include <new>
-
 #include "common/errors.h"
 #include "common/runlog.h"
 #include "common/switches.h"
@@ -20,12 +18,8 @@ bool RunGuarded(void (*step)()) {
     step();
     return true;
   } catch (const EAbort&) {
-  } catch (const Exception& e) {
-    ShowErrorMessage(e.Message());
-  } catch (const std::bad_alloc&) {
-    ShowErrorMessage(EOutOfMemory().Message());
-  } catch (const std::exception& e) {
-    ShowErrorMessage(e.what());
+  } catch (const std::exception&) {
+    ShowErrorMessage(CurrentExceptionMessage());
   }
   return false;
 }

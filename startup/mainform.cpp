@@ -2,7 +2,7 @@
 
 #include <shellapi.h>
 
-#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -40,8 +40,11 @@ COLORREF Dimmed(COLORREF base, int i) {
   return RGB(GetRValue(base) * factor / 255, GetGValue(base) * factor / 255, GetBValue(base) * factor / 255);
 }
 
+// total * part / whole rounded to the nearest, halves away from zero; whole is positive.
 int RoundedShare(int total, int part, int whole) {
-  return static_cast<int>(std::lround(static_cast<double>(total) * part / whole));
+  const int64_t product = int64_t{total} * part;
+  const int64_t rounded = ((product < 0 ? -product : product) * 2 + whole) / (int64_t{whole} * 2);
+  return static_cast<int>(product < 0 ? -rounded : rounded);
 }
 
 void RestoreApplication() {

@@ -1,6 +1,5 @@
-#include <cerrno>
 #include <climits>
-#include <cstdlib>
+#include <cstdint>
 
 #include "common/errors.h"
 #include "common/registry.h"
@@ -12,15 +11,17 @@ const char SharedDllsKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Shar
 
 // An optional sign and decimal digits that fit a signed 32-bit number, nothing else.
 bool ParseDecimal(const std::string& text, int32_t& value) {
-  if (text.empty()) return false;
-  size_t i = (text[0] == '+' || text[0] == '-') ? 1 : 0;
+  const bool negative = !text.empty() && text[0] == '-';
+  size_t i = (negative || (!text.empty() && text[0] == '+')) ? 1 : 0;
   if (i == text.size()) return false;
-  for (size_t j = i; j < text.size(); ++j)
-    if (text[j] < '0' || text[j] > '9') return false;
-  errno = 0;
-  const long long parsed = std::strtoll(text.c_str(), nullptr, 10);
-  if (errno != 0 || parsed < INT32_MIN || parsed > INT32_MAX) return false;
-  value = static_cast<int32_t>(parsed);
+  int64_t magnitude = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    magnitude = magnitude * 10 + (text[i] - '0');
+    if (magnitude > int64_t{INT32_MAX} + 1) return false;  // stops before the sum could overflow
+  }
+  if (!negative && magnitude > INT32_MAX) return false;
+  value = static_cast<int32_t>(negative ? -magnitude : magnitude);
   return true;
 }
 

@@ -1,7 +1,6 @@
 #include "ui/application.h"
 
 #include <algorithm>
-#include <new>
 
 #include "common/errors.h"
 #include "ui/errortext.h"
@@ -49,7 +48,7 @@ LRESULT CALLBACK TApplication::WindowProc(HWND window, UINT message, WPARAM wPar
   try {
     return Application.WndProc(message, wParam, lParam);
   } catch (...) {
-    Application.HandleException(std::current_exception());
+    Application.HandleException();
     return 0;
   }
 }
@@ -158,24 +157,16 @@ void TApplication::UnhookMainWindow(int id) noexcept {
                hooks_.end());
 }
 
-void TApplication::HandleException(std::exception_ptr error) noexcept {
-  if (!error) return;
+void TApplication::HandleException() noexcept {
   try {
     std::string message;
     try {
-      std::rethrow_exception(error);
+      throw;
     } catch (const EAbort&) {
       return;
-    } catch (const Exception& e) {
-      message = e.Message();
-    } catch (const std::bad_alloc&) {
-      message = EOutOfMemory().Message();
-    } catch (const std::exception& e) {
-      message = e.what();
     } catch (...) {
-      message = "Unknown exception";
+      message = AppendFullStop(CurrentExceptionMessage());
     }
-    message = AppendFullStop(message);
     if (OnErrorMessage && OnErrorMessage(message)) return;
     MessageBox(message.c_str(), ErrorCaption, MB_OK | MB_ICONSTOP);
   } catch (...) {

@@ -6,7 +6,6 @@
 
 #include <windows.h>
 
-#include <exception>
 #include <string>
 #include <vector>
 
@@ -58,9 +57,10 @@ public:
   Callback<void()> OnActivate;
   Callback<void()> OnRestore;
 
-  // Reports an error that reached the top of an event: EAbort silently, everything else in a
-  // message box captioned with the title. Never throws.
-  void HandleException(std::exception_ptr error = std::current_exception()) noexcept;
+  // Reports the error being handled, one that reached the top of an event: EAbort silently,
+  // everything else in a message box captioned with the title. Never throws; to be called only
+  // inside a catch block.
+  void HandleException() noexcept;
   // Sees each error message that HandleException reports, before its box; returning true
   // suppresses the box (a run without windows).
   Callback<bool(const std::string& message)> OnErrorMessage;

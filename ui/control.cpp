@@ -40,8 +40,8 @@ const char* TControl::OwnClass(const char* className, bool erase) {
   return className;
 }
 
-TControl::TControl(TWinParent& parent, const std::string& name, const char* className, DWORD style, DWORD exStyle,
-                   Bounds bounds, const std::string& caption, bool unicode)
+TControl::TControl(TWinParent& parent, const char* name, const char* className, DWORD style, DWORD exStyle,
+                   Bounds bounds, const char* caption, bool unicode)
     : parent_(parent), name_(name), id_(NextControlId()), font_(parent.Font()) {
   const HMENU id = reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_));
   if (unicode)
@@ -49,7 +49,7 @@ TControl::TControl(TWinParent& parent, const std::string& name, const char* clas
                               style | WS_CHILD, bounds.left, bounds.top, bounds.width, bounds.height, parent.Handle(),
                               id, GetModuleHandleA(nullptr), nullptr);
   else
-    handle_ = CreateWindowExA(exStyle, className, caption.c_str(), style | WS_CHILD, bounds.left, bounds.top,
+    handle_ = CreateWindowExA(exStyle, className, caption, style | WS_CHILD, bounds.left, bounds.top,
                               bounds.width, bounds.height, parent.Handle(), id, GetModuleHandleA(nullptr), nullptr);
   if (!handle_) throw Exception("Error creating window");
   nameAtom_ = SetWindowName(handle_, name_);
@@ -90,8 +90,8 @@ std::wstring TControl::WideCaption() const {
   return text;
 }
 
-void TControl::SetCaption(const std::string& caption) {
-  if (!SetWindowTextA(handle_, caption.c_str())) throw Exception("Text exceeds memo capacity");
+void TControl::SetCaption(const char* caption) {
+  if (!SetWindowTextA(handle_, caption)) throw Exception("Text exceeds memo capacity");
 }
 
 bool TControl::Visible() const { return (GetWindowLongA(handle_, GWL_STYLE) & WS_VISIBLE) != 0; }
@@ -179,7 +179,7 @@ LRESULT CALLBACK TControl::SubclassProc(HWND window, UINT message, WPARAM wParam
   try {
     return control->WndProc(message, wParam, lParam);
   } catch (...) {
-    Application.HandleException(std::current_exception());
+    Application.HandleException();
     return 0;
   }
 }

@@ -47,7 +47,8 @@ public:
   TWinParent& Parent() const noexcept { return parent_; }
 
   std::string Caption() const;
-  void SetCaption(const std::string& caption);
+  void SetCaption(const char* caption);
+  void SetCaption(const std::string& caption) { SetCaption(caption.c_str()); }
   // The text as the window keeps it: for a unicode window with every character as typed.
   std::wstring WideCaption() const;
   bool Visible() const;
@@ -87,8 +88,8 @@ protected:
   // A unicode window keeps its text in UTF-16, so that characters the code page cannot hold are
   // neither replaced nor lost while the user types them; its text in the code page is still what
   // Caption gives and SetCaption takes.
-  TControl(TWinParent& parent, const std::string& name, const char* className, DWORD style, DWORD exStyle,
-           Bounds bounds, const std::string& caption = "", bool unicode = false);
+  TControl(TWinParent& parent, const char* name, const char* className, DWORD style, DWORD exStyle,
+           Bounds bounds, const char* caption = "", bool unicode = false);
 
   // One message of the control's window; the base passes it to the class's own procedure.
   virtual LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam);

@@ -6,7 +6,7 @@
 
 // ---- TPaintBox
 
-TPaintBox::TPaintBox(TWinParent& parent, const std::string& name, Bounds bounds)
+TPaintBox::TPaintBox(TWinParent& parent, const char* name, Bounds bounds)
     : TControl(parent, name, OwnClass("OmbrelPaintBox", true), WS_VISIBLE, 0, bounds) {}
 
 LRESULT TPaintBox::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -22,7 +22,7 @@ LRESULT TPaintBox::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 // ---- TBevel
 
-TBevel::TBevel(TWinParent& parent, const std::string& name, Bounds bounds)
+TBevel::TBevel(TWinParent& parent, const char* name, Bounds bounds)
     : TControl(parent, name, OwnClass("OmbrelBevel", true), WS_VISIBLE, 0, bounds) {}
 
 LRESULT TBevel::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -37,15 +37,15 @@ LRESULT TBevel::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 // ---- TNotebook
 
-TNotebookPage::TNotebookPage(TWinParent& notebook, const std::string& name, Bounds bounds)
+TNotebookPage::TNotebookPage(TWinParent& notebook, const char* name, Bounds bounds)
     : TControl(notebook, name, OwnClass("OmbrelPage", true), WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT, bounds) {}
 
-TNotebook::TNotebook(TWinParent& parent, const std::string& name, Bounds bounds, int pageCount)
+TNotebook::TNotebook(TWinParent& parent, const char* name, Bounds bounds, int pageCount)
     : TControl(parent, name, OwnClass("OmbrelNotebook", true), WS_VISIBLE | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT,
                bounds) {
   for (int index = 0; index < pageCount; ++index)
     pages_.push_back(
-        std::make_unique<TNotebookPage>(*this, name + ".Page" + std::to_string(index), Bounds{0, 0, bounds.width, bounds.height}));
+        std::make_unique<TNotebookPage>(*this, (name + (".Page" + std::to_string(index))).c_str(), Bounds{0, 0, bounds.width, bounds.height}));
   SetPageIndex(0);
 }
 

@@ -12,7 +12,7 @@
 
 class TPaintBox : public TControl {
 public:
-  TPaintBox(TWinParent& parent, const std::string& name, Bounds bounds);
+  TPaintBox(TWinParent& parent, const char* name, Bounds bounds);
   Callback<void(TPaintBox& sender, TCanvas& canvas)> OnPaint;
 
 protected:
@@ -22,7 +22,7 @@ protected:
 // A bevel drawn as a single etched line along its top edge.
 class TBevel : public TControl {
 public:
-  TBevel(TWinParent& parent, const std::string& name, Bounds bounds);
+  TBevel(TWinParent& parent, const char* name, Bounds bounds);
 
 protected:
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -30,13 +30,13 @@ protected:
 
 class TNotebookPage : public TControl {
 public:
-  TNotebookPage(TWinParent& notebook, const std::string& name, Bounds bounds);
+  TNotebookPage(TWinParent& notebook, const char* name, Bounds bounds);
 };
 
 class TNotebook : public TControl {
 public:
   // Creates the notebook with `pageCount` pages filling it, named by their index.
-  TNotebook(TWinParent& parent, const std::string& name, Bounds bounds, int pageCount);
+  TNotebook(TWinParent& parent, const char* name, Bounds bounds, int pageCount);
   TNotebookPage& Page(int index) { return *pages_.at(static_cast<size_t>(index)); }
   int PageIndex() const noexcept { return pageIndex_; }
   void SetPageIndex(int index);

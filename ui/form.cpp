@@ -364,7 +364,7 @@ LRESULT CALLBACK TForm::WindowProc(HWND window, UINT message, WPARAM wParam, LPA
     }
     return form->WndProc(message, wParam, lParam);
   } catch (...) {
-    Application.HandleException(std::current_exception());
+    Application.HandleException();
     return 0;
   }
 }

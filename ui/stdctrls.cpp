@@ -50,17 +50,17 @@ void OwnerDraw(LPARAM lParam, Draw draw) {
 
 // ---- TLabel
 
-TLabel::TLabel(TWinParent& parent, const std::string& name, Bounds bounds, bool wordWrap)
+TLabel::TLabel(TWinParent& parent, const char* name, Bounds bounds, bool wordWrap)
     : TControl(parent, name, "Static", WS_VISIBLE | (wordWrap ? SS_LEFT : SS_LEFTNOWORDWRAP), 0, bounds) {}
 
 // ---- TEdit, TMemo
 
 // An edit the user types into keeps what is typed as typed (a unicode window); the read-only memo
 // shows only texts of the code page.
-TEdit::TEdit(TWinParent& parent, const std::string& name, Bounds bounds)
+TEdit::TEdit(TWinParent& parent, const char* name, Bounds bounds)
     : TEdit(parent, name, bounds, ES_AUTOHSCROLL, true) {}
 
-TEdit::TEdit(TWinParent& parent, const std::string& name, Bounds bounds, DWORD style, bool unicode)
+TEdit::TEdit(TWinParent& parent, const char* name, Bounds bounds, DWORD style, bool unicode)
     : TControl(parent, name, "Edit", WS_VISIBLE | WS_TABSTOP | style, WS_EX_CLIENTEDGE, bounds, "", unicode) {
   SetColor(clWindow);
 }
@@ -82,7 +82,7 @@ bool TEdit::Notify(UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
   return false;
 }
 
-TMemo::TMemo(TWinParent& parent, const std::string& name, Bounds bounds)
+TMemo::TMemo(TWinParent& parent, const char* name, Bounds bounds)
     : TEdit(parent, name, bounds, ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL, false) {}
 
 LRESULT TMemo::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -95,7 +95,7 @@ LRESULT TMemo::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 // ---- TListBox
 
-TListBox::TListBox(TWinParent& parent, const std::string& name, Bounds bounds, TListStyle style, bool sorted)
+TListBox::TListBox(TWinParent& parent, const char* name, Bounds bounds, TListStyle style, bool sorted)
     : TControl(parent, name, "ListBox",
                WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | LBS_HASSTRINGS |
                    (sorted ? LBS_SORT : 0) | (style == lbOwnerDrawFixed ? LBS_OWNERDRAWFIXED : 0),
@@ -174,7 +174,7 @@ bool TListBox::Notify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& resul
 
 // ---- TComboBox
 
-TComboBox::TComboBox(TWinParent& parent, const std::string& name, Bounds bounds, TComboStyle style)
+TComboBox::TComboBox(TWinParent& parent, const char* name, Bounds bounds, TComboStyle style)
     : TControl(parent, name, "ComboBox",
                WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_HASSTRINGS |
                    (style == csOwnerDrawFixed ? CBS_OWNERDRAWFIXED : 0),
@@ -226,10 +226,10 @@ bool TComboBox::Notify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& resu
 
 // ---- TCheckBox, TRadioButton
 
-TCheckBox::TCheckBox(TWinParent& parent, const std::string& name, Bounds bounds, const std::string& caption)
+TCheckBox::TCheckBox(TWinParent& parent, const char* name, Bounds bounds, const char* caption)
     : TCheckBox(parent, name, bounds, caption, BS_AUTOCHECKBOX) {}
 
-TCheckBox::TCheckBox(TWinParent& parent, const std::string& name, Bounds bounds, const std::string& caption,
+TCheckBox::TCheckBox(TWinParent& parent, const char* name, Bounds bounds, const char* caption,
                      DWORD style)
     : TControl(parent, name, "Button", WS_VISIBLE | WS_TABSTOP | style, 0, bounds, caption) {}
 
@@ -247,7 +247,7 @@ bool TCheckBox::Notify(UINT message, WPARAM wParam, LPARAM, LRESULT&) {
   return true;
 }
 
-TRadioButton::TRadioButton(TWinParent& parent, const std::string& name, Bounds bounds, const std::string& caption)
+TRadioButton::TRadioButton(TWinParent& parent, const char* name, Bounds bounds, const char* caption)
     : TCheckBox(parent, name, bounds, caption, BS_AUTORADIOBUTTON) {}
 
 void TRadioButton::SetChecked(bool checked) {
@@ -262,7 +262,7 @@ void TRadioButton::SetChecked(bool checked) {
 
 // ---- TButton
 
-TButton::TButton(TWinParent& parent, const std::string& name, Bounds bounds, const std::string& caption)
+TButton::TButton(TWinParent& parent, const char* name, Bounds bounds, const char* caption)
     : TControl(parent, name, "Button", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, bounds, caption) {}
 
 TForm& TButton::Form() const {

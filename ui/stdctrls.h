@@ -14,7 +14,7 @@ class TForm;
 
 class TLabel : public TControl {
 public:
-  TLabel(TWinParent& parent, const std::string& name, Bounds bounds, bool wordWrap = true);
+  TLabel(TWinParent& parent, const char* name, Bounds bounds, bool wordWrap = true);
   // The control that the mnemonic of the caption ("&Pfad:") gives the focus to; without one, the
   // next control in the tab order gets it.
   TControl* FocusControl() const noexcept { return focusControl_; }
@@ -27,7 +27,7 @@ private:
 
 class TEdit : public TControl {
 public:
-  TEdit(TWinParent& parent, const std::string& name, Bounds bounds);
+  TEdit(TWinParent& parent, const char* name, Bounds bounds);
   // The text in the code page; characters it cannot hold come out replaced, so a check that must
   // not judge a changed text looks at WideText first.
   std::string Text() const { return Caption(); }
@@ -40,14 +40,14 @@ public:
   bool Notify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
 protected:
-  TEdit(TWinParent& parent, const std::string& name, Bounds bounds, DWORD style, bool unicode);
+  TEdit(TWinParent& parent, const char* name, Bounds bounds, DWORD style, bool unicode);
 };
 
 // A read-only multi-line text with a vertical scroll bar; Enter and Escape go to the form's
 // default and cancel buttons, Tab to the next control.
 class TMemo : public TEdit {
 public:
-  TMemo(TWinParent& parent, const std::string& name, Bounds bounds);
+  TMemo(TWinParent& parent, const char* name, Bounds bounds);
 
 protected:
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -64,7 +64,7 @@ struct TOwnerDrawState {
 class TListBox : public TControl {
 public:
   enum TListStyle { lbStandard, lbOwnerDrawFixed };
-  TListBox(TWinParent& parent, const std::string& name, Bounds bounds, TListStyle style = lbStandard,
+  TListBox(TWinParent& parent, const char* name, Bounds bounds, TListStyle style = lbStandard,
            bool sorted = false);
 
   int Count() const;
@@ -94,7 +94,7 @@ protected:
 class TComboBox : public TControl {
 public:
   enum TComboStyle { csDropDownList, csOwnerDrawFixed };
-  TComboBox(TWinParent& parent, const std::string& name, Bounds bounds, TComboStyle style = csDropDownList);
+  TComboBox(TWinParent& parent, const char* name, Bounds bounds, TComboStyle style = csDropDownList);
 
   int Count() const;
   std::string Item(int index) const;
@@ -115,7 +115,7 @@ protected:
 
 class TCheckBox : public TControl {
 public:
-  TCheckBox(TWinParent& parent, const std::string& name, Bounds bounds, const std::string& caption = "");
+  TCheckBox(TWinParent& parent, const char* name, Bounds bounds, const char* caption = "");
   bool Checked() const;
   // Changing the state fires OnClick, as a click would.
   void SetChecked(bool checked);
@@ -123,13 +123,13 @@ public:
   bool Notify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
 protected:
-  TCheckBox(TWinParent& parent, const std::string& name, Bounds bounds, const std::string& caption, DWORD style);
+  TCheckBox(TWinParent& parent, const char* name, Bounds bounds, const char* caption, DWORD style);
 };
 
 // Selecting a radio button clears the other radio buttons of its container.
 class TRadioButton : public TCheckBox {
 public:
-  TRadioButton(TWinParent& parent, const std::string& name, Bounds bounds, const std::string& caption = "");
+  TRadioButton(TWinParent& parent, const char* name, Bounds bounds, const char* caption = "");
   void SetChecked(bool checked);
   bool IsRadioButton() const noexcept override { return true; }
 };
@@ -139,7 +139,7 @@ enum TModalResult : int { mrNone = 0, mrOk = IDOK, mrCancel = IDCANCEL, mrYes = 
 
 class TButton : public TControl {
 public:
-  TButton(TWinParent& parent, const std::string& name, Bounds bounds, const std::string& caption = "");
+  TButton(TWinParent& parent, const char* name, Bounds bounds, const char* caption = "");
   // The default button is pressed by Enter, the cancel button by Escape (on the whole form).
   void SetDefault(bool isDefault);
   void SetCancel(bool isCancel);

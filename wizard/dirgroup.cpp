@@ -59,7 +59,7 @@ public:
   bool QuestionBox(const std::string& caption, const std::string& text, bool yesIsDefault) override {
     BeforeBox();
     // Without windows the questions (create the directory, install into an existing one) go on.
-    return ModalBoxStr(text, caption, BoxQuestion, MB_YESNO | (yesIsDefault ? MB_DEFBUTTON1 : MB_DEFBUTTON2),
+    return ModalBoxStr(text, caption.c_str(), BoxQuestion, MB_YESNO | (yesIsDefault ? MB_DEFBUTTON1 : MB_DEFBUTTON2),
                        IDYES) == IDYES;
   }
 
