@@ -1,9 +1,22 @@
-# zlib: the system's library natively, the static mingw-w64 build for Windows.
-add_library(ob_zlib INTERFACE)
+# zlib, built from its sources in third_party/zlib for every target, native and Windows alike.
+# A prebuilt library would bring whole object files, compiled for speed, into the shipped
+# programs: every function of inflate.c where they call four.
+set(OB_ZLIB_DIR ${PROJECT_SOURCE_DIR}/third_party/zlib)
+add_library(ob_zlib STATIC
+  ${OB_ZLIB_DIR}/adler32.c ${OB_ZLIB_DIR}/compress.c ${OB_ZLIB_DIR}/crc32.c ${OB_ZLIB_DIR}/deflate.c
+  ${OB_ZLIB_DIR}/inffast.c ${OB_ZLIB_DIR}/inflate.c ${OB_ZLIB_DIR}/inftrees.c ${OB_ZLIB_DIR}/trees.c
+  ${OB_ZLIB_DIR}/uncompr.c ${OB_ZLIB_DIR}/zutil.c)
+target_include_directories(ob_zlib SYSTEM PUBLIC ${OB_ZLIB_DIR})
 if(WIN32)
-  find_library(OB_ZLIB_STATIC NAMES libz.a REQUIRED)
-  target_link_libraries(ob_zlib INTERFACE ${OB_ZLIB_STATIC})
+  # The Windows release build is the shipped one: zlib optimised for size (decompression about 5 %
+  # slower than at -O2), each function in a section of its own for the linker to drop. Every other
+  # build optimises it as a prebuilt library would be, the debug builds that the tests run too.
+  target_compile_options(ob_zlib PRIVATE "$<IF:$<CONFIG:Release>,-Os;-ffunction-sections;-fdata-sections,-O2>")
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    # On i686 the unwinding tables serve C++ exceptions alone, and none crosses zlib: the
+    # allocator it is given returns no memory rather than throw (startup/block.cpp).
+    target_compile_options(ob_zlib PRIVATE -fno-asynchronous-unwind-tables -fno-unwind-tables)
+  endif()
 else()
-  find_package(ZLIB REQUIRED)
-  target_link_libraries(ob_zlib INTERFACE ZLIB::ZLIB)
+  target_compile_options(ob_zlib PRIVATE "$<$<NOT:$<CONFIG:Release>>:-O2>")
 endif()

@@ -97,9 +97,32 @@ std::vector<DirItem> PathItems(const std::string& directory, int& selectionIndex
   return items;
 }
 
+namespace {
+
+// Sorts the names ignoring case, names equal but for case in the order given. A merge sort of
+// runs doubling in width: the standard library's stable sort brings some 2 KB of code into Setup
+// for this one use.
+void SortIgnoringCase(std::vector<std::string>& names) {
+  const size_t count = names.size();
+  std::vector<std::string> merged(count);
+  for (size_t width = 1; width < count; width *= 2) {
+    for (size_t low = 0; low < count; low += 2 * width) {
+      const size_t middle = std::min(low + width, count);
+      const size_t high = std::min(low + 2 * width, count);
+      size_t left = low, right = middle;
+      for (size_t out = low; out < high; ++out) {
+        const bool takeRight = left == middle || (right < high && CompareIgnoringCase(names[right], names[left]) < 0);
+        merged[out].swap(names[takeRight ? right++ : left++]);
+      }
+    }
+    names.swap(merged);
+  }
+}
+
+}  // namespace
+
 std::vector<DirItem> SubdirectoryItems(std::vector<std::string> names) {
-  std::stable_sort(names.begin(), names.end(),
-                   [](const std::string& a, const std::string& b) { return CompareIgnoringCase(a, b) < 0; });
+  SortIgnoringCase(names);
   std::vector<DirItem> items;
   items.reserve(names.size());
   for (std::string& name : names) items.push_back({std::move(name), fkClosed});

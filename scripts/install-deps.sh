@@ -7,8 +7,8 @@ packages=(
   cmake ninja-build g++ make pkg-config
   clang-14 libclang-rt-14-dev
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
-  mingw-w64-i686-dev mingw-w64-x86-64-dev libz-mingw-w64-dev
-  zlib1g-dev googletest libgtest-dev libtomlplusplus-dev
+  mingw-w64-i686-dev mingw-w64-x86-64-dev
+  googletest libgtest-dev libtomlplusplus-dev
   wine64 fonts-wine xvfb xauth imagemagick xdotool
   osslsigncode openssl
   nsis

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -59,6 +62,32 @@ TEST(SubdirectoryItems, SortedIgnoringCase) {
                                   {"\xC4nderungen", fkClosed}}));
   EXPECT_EQ(SubdirectoryItems({"x", "X"}), (std::vector<DirItem>{{"x", fkClosed}, {"X", fkClosed}}));
   EXPECT_TRUE(SubdirectoryItems({}).empty());
+}
+
+// Many names, in runs of every length the sort merges, with names equal but for case scattered
+// among them: the same order as the standard library's stable sort.
+TEST(SubdirectoryItems, ManyNamesSortedStably) {
+  for (size_t count : {3u, 7u, 64u, 65u, 300u}) {
+    std::vector<std::string> names;
+    uint32_t seed = static_cast<uint32_t>(count);
+    for (size_t i = 0; i < count; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      std::string name(1 + (seed >> 28) % 3, 'a');
+      for (char& c : name) c = static_cast<char>('a' + (seed >> (8 + (&c - name.data()) * 4)) % 6);
+      if (seed & 0x100) name[0] = static_cast<char>(name[0] - 'a' + 'A');
+      names.push_back(name + (seed & 0x200 ? "" : std::to_string(i % 5)));
+    }
+    const auto lower = [](std::string text) {
+      for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      return text;
+    };
+    std::vector<std::string> expected = names;
+    std::stable_sort(expected.begin(), expected.end(),
+                     [&](const std::string& a, const std::string& b) { return lower(a) < lower(b); });
+    std::vector<std::string> sorted;
+    for (const DirItem& item : SubdirectoryItems(names)) sorted.push_back(item.name);
+    EXPECT_EQ(sorted, expected) << count << " names";
+  }
 }
 
 std::vector<DirItem> AllItems(const std::string& directory, const std::vector<std::string>& subdirs) {

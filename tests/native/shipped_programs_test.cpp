@@ -16,8 +16,8 @@
 namespace {
 
 // The size limits, a little above what the programs weigh today. Raise them only knowingly.
-constexpr size_t SetupLimit = 352 * 1024;
-constexpr size_t UninstallerLimit = 172 * 1024;
+constexpr size_t SetupLimit = 330 * 1024;
+constexpr size_t UninstallerLimit = 170 * 1024;
 
 struct Shipped {
   const char* name;
