@@ -11,8 +11,9 @@ const char SharedDllsKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Shar
 
 // An optional sign and decimal digits that fit a signed 32-bit number, nothing else.
 bool ParseDecimal(const std::string& text, int32_t& value) {
-  const bool negative = !text.empty() && text[0] == '-';
-  size_t i = (negative || (!text.empty() && text[0] == '+')) ? 1 : 0;
+  if (text.empty()) return false;
+  const bool negative = text[0] == '-';
+  size_t i = (negative || text[0] == '+') ? 1 : 0;
   if (i == text.size()) return false;
   int64_t magnitude = 0;
   for (; i < text.size(); ++i) {

@@ -45,7 +45,8 @@ TNotebook::TNotebook(TWinParent& parent, const char* name, Bounds bounds, int pa
                bounds) {
   for (int index = 0; index < pageCount; ++index)
     pages_.push_back(
-        std::make_unique<TNotebookPage>(*this, (name + (".Page" + std::to_string(index))).c_str(), Bounds{0, 0, bounds.width, bounds.height}));
+        std::make_unique<TNotebookPage>(*this, (std::string(name) + ".Page" + std::to_string(index)).c_str(),
+                                        Bounds{0, 0, bounds.width, bounds.height}));
   SetPageIndex(0);
 }
 
