@@ -55,10 +55,11 @@ endfunction()
 function(ob_shipped_program target)
   ob_gui_program(${target})
   ob_product_code(${target})
-  # Stand-ins for parts of the C++ run-time and of zlib that would bring in far more than they do;
+  # Stand-ins for parts of the C and C++ run-times and of zlib that would bring in far more than they do;
   # linked into the program itself, where they come before the libraries'.
   target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/common/slimruntime_win.cpp
                                    ${PROJECT_SOURCE_DIR}/common/runtimethreads_win.cpp
+                                   ${PROJECT_SOURCE_DIR}/common/crtstartup_win.cpp
                                    ${PROJECT_SOURCE_DIR}/common/zlibcrc_win.cpp)
   # Optimised as a whole at the link, each function with the options its file was compiled with.
   # In one piece: split into parts, as it is by default, mingw-w64's GCC 12 stops with an internal

@@ -23,7 +23,7 @@ class TNewDirectoryListBox : public TListBox {
 public:
   // Starts at the process's current directory.
   TNewDirectoryListBox(TWinParent& parent, const char* name, Bounds bounds = {0, 0, 145, 97});
-  ~TNewDirectoryListBox() override;
+  ~TNewDirectoryListBox();
 
   const std::string& Directory() const noexcept { return directory_; }
   // Moves the list to path (absolute, relative to the current directory, or a drive's current
@@ -88,7 +88,7 @@ class TNewDriveComboBox : public TComboBox {
 public:
   // Lists the drives and selects the drive of the process's current directory.
   TNewDriveComboBox(TWinParent& parent, const char* name, Bounds bounds);
-  ~TNewDriveComboBox() override;
+  ~TNewDriveComboBox();
 
   // Links list both ways (the previously linked list is unlinked); null unlinks.
   TNewDirectoryListBox* DirList() const noexcept { return dirList_; }

@@ -13,7 +13,7 @@
 class TInstallForm : public TSetupChildForm, public TInstallFormLayout {
 public:
   TInstallForm();
-  ~TInstallForm() override;
+  ~TInstallForm();
 
   bool Finished = false;         // the installation completed; the window may close
   bool CancelRequested = false;  // the user confirmed cancelling; the next check aborts

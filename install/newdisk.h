@@ -13,7 +13,7 @@
 class TNewDiskForm : public TForm, public TNewDiskFormLayout {
 public:
   TNewDiskForm();
-  ~TNewDiskForm() override;
+  ~TNewDiskForm();
 
   std::string SliceFileName;  // the file looked for, "SETUP." + n
   TBitmap DiskImage;          // the bitmap resource "DISKIMAGE"

@@ -10,7 +10,7 @@
 class TSetupChildForm : public TForm {
 public:
   explicit TSetupChildForm(TBorderStyle borderStyle = bsDialog);
-  ~TSetupChildForm() override;
+  ~TSetupChildForm();
 
   // The child forms alive, in the order they were created.
   static const std::vector<TSetupChildForm*>& All() noexcept;

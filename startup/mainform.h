@@ -13,7 +13,7 @@ constexpr UINT StepMessage = 4924;
 class TMainForm : public TForm {
 public:
   TMainForm();
-  ~TMainForm() override;
+  ~TMainForm();
 
   uint8_t CurStep = 0;
   bool ClosedByUser = false;

@@ -1,8 +1,11 @@
 #include "ui/bitmap.h"
 
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "common/errors.h"
+#include "common/rle4.h"
 
 TBitmap::~TBitmap() {
   if (handle_) DeleteObject(handle_);
@@ -17,13 +20,52 @@ TBitmap& TBitmap::operator=(TBitmap&& other) noexcept {
   return *this;
 }
 
-bool TBitmap::LoadFromResourceName(HINSTANCE module, const std::string& name) {
-  auto* loaded = static_cast<HBITMAP>(LoadImageA(module, name.c_str(), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
-  *this = TBitmap(loaded);
-  return loaded != nullptr;
+namespace {
+
+// A bitmap resource as a DIB section of the depth and colours it is stored in: plain, or of 16
+// colours run-length encoded, which the system's loading functions do not all decode into a DIB
+// section. Null when the resource is missing or is neither.
+HBITMAP LoadDibResource(HINSTANCE module, const char* name) {
+  HRSRC found = FindResourceA(module, name, MAKEINTRESOURCEA(2));  // RT_BITMAP
+  if (!found) return nullptr;
+  const auto* data = static_cast<const uint8_t*>(LockResource(LoadResource(module, found)));
+  const size_t size = SizeofResource(module, found);
+  BITMAPINFOHEADER header;
+  if (!data || size < sizeof header) return nullptr;
+  std::memcpy(&header, data, sizeof header);
+  const int bits = header.biBitCount;
+  const bool encoded = header.biCompression == BI_RLE4 && bits == 4;
+  if (header.biSize != sizeof header || header.biWidth <= 0 || header.biHeight <= 0 || header.biPlanes != 1 ||
+      (header.biCompression != BI_RGB && !encoded) || (bits != 1 && bits != 4 && bits != 8 && bits != 24))
+    return nullptr;
+  const size_t colours = header.biClrUsed ? header.biClrUsed : bits > 8 ? 0 : size_t{1} << bits;
+  const size_t stride = (static_cast<size_t>(header.biWidth) * bits + 31) / 32 * 4;
+  const size_t pixelBytes = stride * static_cast<size_t>(header.biHeight);
+  const size_t pixelsAt = sizeof header + colours * sizeof(RGBQUAD);
+  if (colours > 256 || size < pixelsAt || (!encoded && size - pixelsAt < pixelBytes)) return nullptr;
+
+  std::vector<uint8_t> info(pixelsAt);
+  std::memcpy(info.data(), data, pixelsAt);
+  auto& plain = *reinterpret_cast<BITMAPINFOHEADER*>(info.data());
+  plain.biCompression = BI_RGB;
+  plain.biSizeImage = 0;
+  void* pixels = nullptr;
+  HBITMAP bitmap = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(info.data()), DIB_RGB_COLORS, &pixels,
+                                    nullptr, 0);
+  if (!bitmap) return nullptr;
+  if (!encoded) {
+    std::memcpy(pixels, data + pixelsAt, pixelBytes);
+    return bitmap;
+  }
+  std::memset(pixels, 0, pixelBytes);
+  if (!DecodeRle4(data + pixelsAt, size - pixelsAt, header.biWidth, header.biHeight, static_cast<uint8_t*>(pixels),
+                  stride)) {
+    DeleteObject(bitmap);
+    return nullptr;
+  }
+  return bitmap;
 }
 
-namespace {
 
 BITMAP Describe(HBITMAP handle) {
   BITMAP description{};
@@ -32,6 +74,12 @@ BITMAP Describe(HBITMAP handle) {
 }
 
 }  // namespace
+
+bool TBitmap::LoadFromResourceName(HINSTANCE module, const std::string& name) {
+  HBITMAP loaded = LoadDibResource(module, name.c_str());
+  *this = TBitmap(loaded);
+  return loaded != nullptr;
+}
 
 int TBitmap::Width() const { return Describe(handle_).bmWidth; }
 int TBitmap::Height() const { return Describe(handle_).bmHeight; }

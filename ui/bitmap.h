@@ -17,7 +17,8 @@ public:
   TBitmap(const TBitmap&) = delete;
   TBitmap& operator=(const TBitmap&) = delete;
 
-  // Loads the bitmap resource of that name from the module; false (and empty) when it is missing.
+  // Loads the bitmap resource of that name from the module; false (and empty) when it is missing
+  // or cannot be read.
   bool LoadFromResourceName(HINSTANCE module, const std::string& name);
 
   bool Empty() const noexcept { return handle_ == nullptr; }

@@ -25,9 +25,12 @@ HWND RootWindowOf(HWND window);
 // Whatever can hold controls: forms and container controls.
 class TWinParent {
 public:
-  virtual ~TWinParent() = default;
   virtual HWND Handle() = 0;
   virtual TFont& Font() = 0;
+
+protected:
+  // Never destroyed through this type.
+  ~TWinParent() = default;
 };
 
 class TControl : public TWinParent {
@@ -38,7 +41,6 @@ public:
 
   TControl(const TControl&) = delete;
   TControl& operator=(const TControl&) = delete;
-  ~TControl() override;
 
   HWND Handle() override { return handle_; }
   HWND Handle() const noexcept { return handle_; }
@@ -90,6 +92,9 @@ protected:
   // Caption gives and SetCaption takes.
   TControl(TWinParent& parent, const char* name, const char* className, DWORD style, DWORD exStyle,
            Bounds bounds, const char* caption = "", bool unicode = false);
+  // Controls are members of their form or container, destroyed as what they are: no destructor
+  // of theirs is virtual, so none needs a second, deleting copy for each class.
+  ~TControl();
 
   // One message of the control's window; the base passes it to the class's own procedure.
   virtual LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam);

@@ -25,7 +25,8 @@ enum TPosition { poDefault, poScreenCenter };
 class TForm : public TWinParent {
 public:
   explicit TForm(TBorderStyle borderStyle = bsSizeable);
-  ~TForm() override;
+  // Forms are destroyed as what they are (see TControl).
+  ~TForm();
   TForm(const TForm&) = delete;
   TForm& operator=(const TForm&) = delete;
 

@@ -14,7 +14,7 @@
 class TWizardForm : public TSetupChildForm, public TWizardFormLayout {
 public:
   TWizardForm();
-  ~TWizardForm() override;
+  ~TWizardForm();
 
   uint8_t PageNumber = 0;         // a WizardPage
   bool ClosingInternally = false;  // the wizard closes itself, or passes a close to the main window

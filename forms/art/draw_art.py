@@ -139,10 +139,10 @@ def palette_bytes():
     return b"".join(bytes((b_, g_, r_, 0)) for _, (r_, g_, b_) in PALETTE)
 
 
-def info_header(width, height, bits, image_size):
-    """BITMAPINFOHEADER: no compression, 16 colours used for 4-bit pictures."""
+def info_header(width, height, bits, image_size, compression=0):
+    """BITMAPINFOHEADER: 16 colours used for 4-bit pictures; compression 0 (none) or 2 (RLE4)."""
     colours_used = 16 if bits == 4 else 0
-    return struct.pack("<IiiHHIIiiII", 40, width, height, 1, bits, 0, image_size, 0, 0,
+    return struct.pack("<IiiHHIIiiII", 40, width, height, 1, bits, compression, image_size, 0, 0,
                        colours_used, colours_used)
 
 
@@ -171,12 +171,59 @@ def mask_rows(picture, transparent):
     return bytes(data)
 
 
-def write_bmp(name, picture):
-    pixels = pixel_rows_4bit(picture)
+def rle4_row(pixels):
+    """One row run-length encoded: a run where two alternating colours repeat at least six
+    pixels, the pixels as they are (in pieces of up to 255, padded to whole words) elsewhere."""
+    out = bytearray()
+    literal = []
+
+    def flush():
+        for start in range(0, len(literal), 255):
+            piece = literal[start:start + 255]
+            if len(piece) < 3:  # too short to store as it is: as runs of one or two
+                for j in range(0, len(piece), 2):
+                    pair = piece[j:j + 2] + [0]
+                    out.extend((min(len(piece) - j, 2), (pair[0] << 4) | pair[1]))
+                continue
+            packed = bytearray((piece[j] << 4) | (piece[j + 1] if j + 1 < len(piece) else 0)
+                               for j in range(0, len(piece), 2))
+            out.extend((0, len(piece)))
+            out.extend(packed + bytes(len(packed) % 2))
+        literal.clear()
+
+    x = 0
+    while x < len(pixels):
+        run = 1
+        while x + run < len(pixels) and run < 255 and (run < 2 or pixels[x + run] == pixels[x + run - 2]):
+            run += 1
+        if run >= 6 or (run >= 2 and x + run == len(pixels) and not literal):
+            flush()
+            second = pixels[x + 1] if run > 1 else 0
+            out.extend((run, (pixels[x] << 4) | second))
+            x += run
+        else:
+            literal.append(pixels[x])
+            x += 1
+    flush()
+    return out
+
+
+def pixel_rows_rle4(picture):
+    """The pixels run-length encoded, bottom row first, each row ended, the last by the end mark."""
+    data = bytearray()
+    for y in reversed(range(picture.height)):
+        data += rle4_row([picture.get(x, y) for x in range(picture.width)]) + b"\0\0"
+    data[-2:] = b"\0\1"
+    return bytes(data)
+
+
+def write_bmp(name, picture, run_length=False):
+    """A 16-colour bitmap file; run-length encoded where long runs make that pay."""
+    pixels = pixel_rows_rle4(picture) if run_length else pixel_rows_4bit(picture)
     offset = 14 + 40 + 64
     header = struct.pack("<2sIHHI", b"BM", offset + len(pixels), 0, 0, offset)
     with open(os.path.join(HERE, name), "wb") as out:
-        out.write(header + info_header(picture.width, picture.height, 4, len(pixels))
+        out.write(header + info_header(picture.width, picture.height, 4, len(pixels), 2 if run_length else 0)
                   + palette_bytes() + pixels)
 
 
@@ -677,8 +724,8 @@ ICON_16 = [
 def main():
     for name, picture in control_pictures().items():
         write_bmp(name + ".bmp", picture)
-    write_bmp("wizardimage.bmp", wizard_picture())
-    write_bmp("diskimage.bmp", disk_picture())
+    write_bmp("wizardimage.bmp", wizard_picture(), run_length=True)
+    write_bmp("diskimage.bmp", disk_picture(), run_length=True)
     write_ico("setup.ico", [Picture.from_text(ICON_32, ICON_KEY), Picture.from_text(ICON_16, ICON_KEY)],
               ICON_KEY)
 

@@ -3,8 +3,12 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "ui/bitmap.h"
 
 namespace {
 
@@ -26,23 +30,70 @@ public:
     GetObjectA(handle_, sizeof info, &info);
     return info;
   }
-  // The colour of one pixel, read through a memory device context.
-  COLORREF Pixel(int x, int y) const {
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, handle_);
-    const COLORREF colour = GetPixel(dc, x, y);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    return colour;
-  }
 
 private:
   HBITMAP handle_;
 };
 
-// Loads a bitmap resource as a DIB section, which keeps the colour depth stored in the resource.
-HBITMAP LoadDib(const char* name) {
-  return static_cast<HBITMAP>(LoadImageA(OwnModule(), name, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+// The colour of one pixel of a bitmap, read through a memory device context.
+COLORREF PixelOf(HBITMAP bitmap, int x, int y) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  const COLORREF colour = GetPixel(dc, x, y);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  return colour;
+}
+
+// A picture as the forms load it.
+TBitmap LoadPicture(const char* name) {
+  TBitmap picture;
+  picture.LoadFromResourceName(OwnModule(), name);
+  return picture;
+}
+
+// The bitmap resource as it is stored: its header, and the picture drawn from it by the system's
+// own drawing of device-independent bitmaps, as 32-bit pixels, top row first.
+struct StoredPicture {
+  BITMAPINFOHEADER header{};
+  std::vector<uint32_t> pixels;
+};
+
+StoredPicture DrawnBySystem(const char* name) {
+  StoredPicture stored;
+  HRSRC found = FindResourceA(OwnModule(), name, MAKEINTRESOURCEA(2));  // RT_BITMAP
+  if (!found) return stored;
+  const auto* info = static_cast<const BITMAPINFO*>(LockResource(LoadResource(OwnModule(), found)));
+  stored.header = info->bmiHeader;
+  const int width = stored.header.biWidth, height = stored.header.biHeight;
+  const size_t colours = stored.header.biClrUsed ? stored.header.biClrUsed : size_t{1} << stored.header.biBitCount;
+  const auto* bits = reinterpret_cast<const BYTE*>(info) + stored.header.biSize + colours * sizeof(RGBQUAD);
+
+  BITMAPINFO target{};
+  target.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* targetBits = nullptr;
+  const TOwnedBitmap canvas(CreateDIBSection(nullptr, &target, DIB_RGB_COLORS, &targetBits, nullptr, 0));
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, canvas.Handle());
+  StretchDIBits(dc, 0, 0, width, height, 0, 0, width, height, bits, info, DIB_RGB_COLORS, SRCCOPY);
+  GdiFlush();
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  const auto* drawn = static_cast<const uint32_t*>(targetBits);
+  stored.pixels.assign(drawn, drawn + static_cast<size_t>(width) * height);
+  return stored;
+}
+
+// The pixels of a loaded picture as 32-bit colours, top row first.
+std::vector<uint32_t> PixelsOf(const TBitmap& picture) {
+  const int width = picture.Width(), height = picture.Height();
+  BITMAPINFO format{};
+  format.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+  HDC screen = GetDC(nullptr);
+  GetDIBits(screen, picture.Handle(), 0, height, pixels.data(), &format, DIB_RGB_COLORS);
+  ReleaseDC(nullptr, screen);
+  return pixels;
 }
 
 TEST(Resources, DriveAndFolderPicturesAreSixteenWideInBothLooks) {
@@ -51,34 +102,55 @@ TEST(Resources, DriveAndFolderPicturesAreSixteenWideInBothLooks) {
   for (const char* kind : kinds) {
     for (const std::string& name : {std::string(kind), std::string(kind) + "95"}) {
       SCOPED_TRACE(name);
-      const TOwnedBitmap bitmap(LoadBitmapA(OwnModule(), name.c_str()));
-      ASSERT_NE(bitmap.Handle(), nullptr);
-      const BITMAP info = bitmap.Info();
-      EXPECT_EQ(info.bmWidth, 16);
-      EXPECT_GE(info.bmHeight, 11);
-      EXPECT_LE(info.bmHeight, 15);
+      const TBitmap picture = LoadPicture(name.c_str());
+      ASSERT_FALSE(picture.Empty());
+      EXPECT_EQ(picture.Width(), 16);
+      EXPECT_GE(picture.Height(), 11);
+      EXPECT_LE(picture.Height(), 15);
     }
   }
 }
 
 TEST(Resources, WizardPictureHas90By160PixelsInAtMost16Colours) {
-  const TOwnedBitmap bitmap(LoadDib("WIZARDIMAGE"));
-  ASSERT_NE(bitmap.Handle(), nullptr);
-  const BITMAP info = bitmap.Info();
+  const TBitmap picture = LoadPicture("WIZARDIMAGE");
+  ASSERT_FALSE(picture.Empty());
+  BITMAP info{};
+  GetObjectA(picture.Handle(), sizeof info, &info);
   EXPECT_EQ(info.bmWidth, 90);
   EXPECT_EQ(info.bmHeight, 160);
   EXPECT_LE(info.bmBitsPixel, 4);
 }
 
 TEST(Resources, DiskPictureShowsTheDiskOnPureBlue) {
-  const TOwnedBitmap bitmap(LoadDib("DISKIMAGE"));
-  ASSERT_NE(bitmap.Handle(), nullptr);
-  const BITMAP info = bitmap.Info();
-  EXPECT_EQ(info.bmWidth, 48);
-  EXPECT_EQ(info.bmHeight, 48);
+  const TBitmap picture = LoadPicture("DISKIMAGE");
+  ASSERT_FALSE(picture.Empty());
+  EXPECT_EQ(picture.Width(), 48);
+  EXPECT_EQ(picture.Height(), 48);
   // Pure blue is the transparent colour of the dialog's disk picture.
-  EXPECT_EQ(bitmap.Pixel(0, 0), RGB(0, 0, 255));
-  EXPECT_NE(bitmap.Pixel(24, 24), RGB(0, 0, 255));
+  EXPECT_EQ(PixelOf(picture.Handle(), 0, 0), RGB(0, 0, 255));
+  EXPECT_NE(PixelOf(picture.Handle(), 24, 24), RGB(0, 0, 255));
+}
+
+// The large pictures are stored run-length encoded and the small ones plain; either way the
+// loaded picture has every pixel as the system draws the stored one.
+TEST(Resources, PicturesLoadAsTheSystemDrawsThem) {
+  const struct {
+    const char* name;
+    DWORD compression;
+  } pictures[] = {{"WIZARDIMAGE", BI_RLE4}, {"DISKIMAGE", BI_RLE4}, {"NFC_HARD95", BI_RGB}};
+  for (const auto& expected : pictures) {
+    SCOPED_TRACE(expected.name);
+    const StoredPicture stored = DrawnBySystem(expected.name);
+    EXPECT_EQ(stored.header.biCompression, expected.compression);
+    const TBitmap picture = LoadPicture(expected.name);
+    ASSERT_FALSE(picture.Empty());
+    ASSERT_EQ(picture.Width(), stored.header.biWidth);
+    ASSERT_EQ(picture.Height(), stored.header.biHeight);
+    const std::vector<uint32_t> loaded = PixelsOf(picture);
+    EXPECT_EQ(loaded, stored.pixels);
+    // Not blank: the comparison would hold for two empty pictures too.
+    EXPECT_LT(std::count(loaded.begin(), loaded.end(), loaded.front()), static_cast<long>(loaded.size()));
+  }
 }
 
 // The icon group, as the shell reads it: its images by size.
