@@ -51,16 +51,21 @@ function(ob_gui_program target)
   target_link_options(${target} PRIVATE -mwindows)
 endfunction()
 
+# Stand-ins for parts of the C and C++ run-times (and, in the shipped programs, of zlib) that
+# would bring in far more than they do; linked into the program itself, where they come before
+# the libraries'.
+function(ob_runtime_standins target)
+  target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/common/slimruntime_win.cpp
+                                   ${PROJECT_SOURCE_DIR}/common/runtimethreads_win.cpp
+                                   ${PROJECT_SOURCE_DIR}/common/crtstartup_win.cpp)
+endfunction()
+
 # A program that ships: setup.exe and the uninstaller.
 function(ob_shipped_program target)
   ob_gui_program(${target})
   ob_product_code(${target})
-  # Stand-ins for parts of the C and C++ run-times and of zlib that would bring in far more than they do;
-  # linked into the program itself, where they come before the libraries'.
-  target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/common/slimruntime_win.cpp
-                                   ${PROJECT_SOURCE_DIR}/common/runtimethreads_win.cpp
-                                   ${PROJECT_SOURCE_DIR}/common/crtstartup_win.cpp
-                                   ${PROJECT_SOURCE_DIR}/common/zlibcrc_win.cpp)
+  ob_runtime_standins(${target})
+  target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/common/zlibcrc_win.cpp)
   # Optimised as a whole at the link, each function with the options its file was compiled with.
   # In one piece: split into parts, as it is by default, mingw-w64's GCC 12 stops with an internal
   # compiler error on constructors that a part uses from another.

@@ -1,20 +1,28 @@
 #include "common/random.h"
 
-#include <memory>
-#include <random>
-
 namespace {
 
-std::mt19937& Generator() {
-  // On the heap: as a static object, its 2.5 KB of state would be stored in the program file.
-  static const std::unique_ptr<std::mt19937> generator = std::make_unique<std::mt19937>();
-  return *generator;
+// A 64-bit linear congruential generator (Knuth's MMIX constants), whose upper 32 bits are drawn:
+// all that unique names ask of it, in a few instructions and 8 bytes of state.
+uint64_t state = 0;
+
+uint32_t Next() {
+  state = state * 6364136223846793005u + 1442695040888963407u;
+  return static_cast<uint32_t>(state >> 32);
 }
 
 }  // namespace
 
-void SeedRandom(uint32_t seed) { Generator().seed(seed); }
+void SeedRandom(uint32_t seed) {
+  state = seed;
+  Next();
+}
 
 uint32_t RandomBelow(uint32_t range) {
-  return std::uniform_int_distribution<uint32_t>(0, range - 1)(Generator());
+  // Draws again above the largest multiple of range, so that every number is equally likely.
+  const uint32_t limit = UINT32_MAX - UINT32_MAX % range;
+  uint32_t value;
+  do value = Next();
+  while (value >= limit);
+  return value % range;
 }

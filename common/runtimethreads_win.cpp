@@ -2,9 +2,9 @@
 //
 // The run-time takes them from a POSIX thread library for: the guard of a function's static
 // object, the lock of its emergency pool for exceptions, and the per-thread record of the
-// exception being handled. That library weighs 32 KB here and imports functions that only
-// Windows XP and Vista have (GetTickCount64, AddVectoredExceptionHandler), so a program linking it
-// starts on nothing older. These use only what Windows 95 and NT 3.51 offer. The programs make
+// exceptions being handled (which it would keep under the library's keys). That library weighs
+// 32 KB here and imports functions that only Windows XP and Vista have (GetTickCount64,
+// AddVectoredExceptionHandler), so a program linking it starts on nothing older. These use only what Windows 95 and NT 3.51 offer. The programs make
 // their own threads with CreateThread, never through the library.
 //
 // Like the stand-ins beside it, this file is linked into each shipped program itself; should the
@@ -40,12 +40,8 @@ extern "C" {
 
 // The type and layout of these are the thread library's, as the run-time was compiled against.
 typedef long pthread_once_t;
-typedef unsigned pthread_key_t;
 typedef std::intptr_t pthread_mutex_t;  // statically set to -1, or 0 by pthread_mutex_init
 typedef unsigned pthread_mutexattr_t;
-
-// Runs a thread's key destructors when the thread ends (the C run-time's TLS callback).
-int __mingwthr_key_dtor(DWORD key, void (*destructor)(void*));
 
 int pthread_once(pthread_once_t* once, void (*action)()) {
   static_assert(sizeof(pthread_once_t) == sizeof(LONG));
@@ -53,31 +49,7 @@ int pthread_once(pthread_once_t* once, void (*action)()) {
   return 0;
 }
 
-int pthread_key_create(pthread_key_t* key, void (*destructor)(void*)) {
-  const DWORD index = TlsAlloc();
-  if (index == TLS_OUT_OF_INDEXES) return 11;  // EAGAIN
-  if (destructor && __mingwthr_key_dtor(index, destructor) != 0) {
-    TlsFree(index);
-    return 12;  // ENOMEM
-  }
-  *key = index;
-  return 0;
-}
-
-void* pthread_getspecific(pthread_key_t key) {
-  // TlsGetValue clears the last error on success; the callers' own error must survive.
-  const DWORD lastError = GetLastError();
-  void* value = TlsGetValue(key);
-  SetLastError(lastError);
-  return value;
-}
-
-int pthread_setspecific(pthread_key_t key, const void* value) {
-  return TlsSetValue(key, const_cast<void*>(value)) ? 0 : 22;  // EINVAL
-}
-
-// The run-time holds these locks for a few instructions only (a list of memory blocks, a key's
-// creation), so a lock that yields its time slice while taken is enough. 1 is taken; 0 and the
+// The run-time holds these locks for a few instructions only (a list of memory blocks), so a lock that yields its time slice while taken is enough. 1 is taken; 0 and the
 // static initialiser -1 are free.
 int pthread_mutex_init(pthread_mutex_t* mutex, const pthread_mutexattr_t*) {
   *mutex = 0;
@@ -105,6 +77,46 @@ int pthread_mutex_unlock(pthread_mutex_t* mutex) {
 }  // extern "C"
 
 namespace __cxxabiv1 {
+
+// The per-thread record of the exceptions being thrown and handled, laid out as the run-time was
+// compiled with it. It lives in the program's own thread-local data, which Windows gives every
+// thread, zeroed, from its start to its end (Windows 95 and NT 3.51 alike); the run-time's own
+// would keep it through emulated thread-local storage (1 KB more) and the library's keys.
+struct __cxa_eh_globals {
+  void* caughtExceptions;
+  unsigned int uncaughtExceptions;
+};
+
+namespace {
+
+// The C run-time's thread-local data directory: the index that Windows gives the program's data,
+// and the first byte of that data.
+extern "C" ULONG _tls_index;
+extern "C" char _tls_start;
+
+__attribute__((section(".tls$OB"))) __cxa_eh_globals threadExceptions = {nullptr, 0};
+
+// The thread's array of thread-local data blocks, one per module: the 12th pointer of its thread
+// environment block, on 32-bit and 64-bit Windows alike.
+char** ThreadLocalBlocks() {
+  char** blocks;
+#ifdef _WIN64
+  __asm__("movq %%gs:0x58, %0" : "=r"(blocks));
+#else
+  __asm__("movl %%fs:0x2c, %0" : "=r"(blocks));
+#endif
+  return blocks;
+}
+
+}  // namespace
+
+extern "C" __cxa_eh_globals* __cxa_get_globals_fast() noexcept {
+  char** blocks = ThreadLocalBlocks();
+  const auto offset = reinterpret_cast<char*>(&threadExceptions) - &_tls_start;
+  return reinterpret_cast<__cxa_eh_globals*>(blocks[_tls_index] + offset);
+}
+
+extern "C" __cxa_eh_globals* __cxa_get_globals() noexcept { return __cxa_get_globals_fast(); }
 
 // The first byte of a guard says that its static is constructed; the compiler's code reads it
 // before it calls these.

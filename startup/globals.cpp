@@ -1,24 +1,42 @@
 #include "startup/globals.h"
 
-std::string SourceDir;
-std::string TempDir;
-std::string WinDir;
-std::string SystemDir;
-std::string SystemDrive;
-std::string ProgramFilesDir;
-std::string CommonFilesDir;
-ShellFolders UserFolders;
-ShellFolders CommonFolders;
-std::string FontsDir;
+namespace {
+
+// The values with a destructor are members of one object, destroyed at the end in one piece
+// rather than each on its own.
+struct TTextValues {
+  std::string SourceDir, TempDir, WinDir, SystemDir, SystemDrive, ProgramFilesDir, CommonFilesDir;
+  ShellFolders UserFolders, CommonFolders;
+  std::string FontsDir;
+  std::string SLFile;
+  std::string DirParam, GroupParam;
+  RunSwitches Switches;
+  std::vector<std::string> DeleteFilesAtExit, RemoveDirsAtExit;
+  std::string ChosenDir, ChosenGroup;
+};
+TTextValues textValues;
+
+}  // namespace
+
+std::string& SourceDir = textValues.SourceDir;
+std::string& TempDir = textValues.TempDir;
+std::string& WinDir = textValues.WinDir;
+std::string& SystemDir = textValues.SystemDir;
+std::string& SystemDrive = textValues.SystemDrive;
+std::string& ProgramFilesDir = textValues.ProgramFilesDir;
+std::string& CommonFilesDir = textValues.CommonFilesDir;
+ShellFolders& UserFolders = textValues.UserFolders;
+ShellFolders& CommonFolders = textValues.CommonFolders;
+std::string& FontsDir = textValues.FontsDir;
 
 bool SLMode = false;
-std::string SLFile;
+std::string& SLFile = textValues.SLFile;
 int32_t SLDataOffset = 0;
 int32_t SLFilesOffset = 0;
 
-std::string DirParam;
-std::string GroupParam;
-RunSwitches Switches;
+std::string& DirParam = textValues.DirParam;
+std::string& GroupParam = textValues.GroupParam;
+RunSwitches& Switches = textValues.Switches;
 
 bool IsAdmin = false;
 uint32_t BytesNeeded = 0;
@@ -27,11 +45,11 @@ bool NeedsRestart = false;
 bool RestartChosen = false;
 bool SetupCompleted = false;
 
-std::vector<std::string> DeleteFilesAtExit;
-std::vector<std::string> RemoveDirsAtExit;
+std::vector<std::string>& DeleteFilesAtExit = textValues.DeleteFilesAtExit;
+std::vector<std::string>& RemoveDirsAtExit = textValues.RemoveDirsAtExit;
 
-std::string ChosenDir;
-std::string ChosenGroup;
+std::string& ChosenDir = textValues.ChosenDir;
+std::string& ChosenGroup = textValues.ChosenGroup;
 bool ChosenNoIcons = false;
 
 SetupData& Loaded() {

@@ -27,19 +27,19 @@ constexpr int ShellFolderSlotCount = 6;
 using ShellFolders = std::array<std::string, ShellFolderSlotCount>;
 
 // Directories ({src}, {tmp}, {win}, {sys}, {sd}, {pf}, {cf}).
-extern std::string SourceDir;
-extern std::string TempDir;
-extern std::string WinDir;
-extern std::string SystemDir;
-extern std::string SystemDrive;
-extern std::string ProgramFilesDir;
-extern std::string CommonFilesDir;
+extern std::string& SourceDir;
+extern std::string& TempDir;
+extern std::string& WinDir;
+extern std::string& SystemDir;
+extern std::string& SystemDrive;
+extern std::string& ProgramFilesDir;
+extern std::string& CommonFilesDir;
 // The user's shell folders, and the all-users ones (the user's where those are unavailable).
 // All empty on the older shell.
-extern ShellFolders UserFolders;
-extern ShellFolders CommonFolders;
+extern ShellFolders& UserFolders;
+extern ShellFolders& CommonFolders;
 // Fonts directory for {fonts} when the shell reports none.
-extern std::string FontsDir;
+extern std::string& FontsDir;
 // Asking the shell for its folders costs a run that makes no icons more than the rest of its
 // start, so startup only names the function that determines them (with FontsDir), and the
 // readers of the three values above call EnsureShellFolders first, which runs it once.
@@ -48,14 +48,14 @@ void EnsureShellFolders();
 
 // Single-file mode ("/SL file data-offset files-offset").
 extern bool SLMode;
-extern std::string SLFile;
+extern std::string& SLFile;
 extern int32_t SLDataOffset;
 extern int32_t SLFilesOffset;
 
 // "/DIR=" and "/GROUP=".
-extern std::string DirParam;
-extern std::string GroupParam;
-extern RunSwitches Switches;  // the switches of unattended runs
+extern std::string& DirParam;
+extern std::string& GroupParam;
+extern RunSwitches& Switches;  // the switches of unattended runs
 
 extern bool IsAdmin;
 extern uint32_t BytesNeeded;      // sum of the file sizes, wrapping at 32 bits
@@ -65,12 +65,12 @@ extern bool RestartChosen;        // the user chose to restart now
 extern bool SetupCompleted;       // the installation completed; the run ends with success
 
 // Removed by CleanupAtExit, in list order (directories in the order they were created).
-extern std::vector<std::string> DeleteFilesAtExit;
-extern std::vector<std::string> RemoveDirsAtExit;
+extern std::vector<std::string>& DeleteFilesAtExit;
+extern std::vector<std::string>& RemoveDirsAtExit;
 
 // The wizard's results, taken over by the main window ({app}, {groupname}, {group}).
-extern std::string ChosenDir;
-extern std::string ChosenGroup;
+extern std::string& ChosenDir;
+extern std::string& ChosenGroup;
 extern bool ChosenNoIcons;
 
 // The loaded setup data; filled once by PrepareSetup, read-only afterwards.
