@@ -15,9 +15,10 @@
 
 namespace {
 
-// The size limits, a little above what the programs weigh today. Raise them only knowingly.
-constexpr size_t SetupLimit = 330 * 1024;
-constexpr size_t UninstallerLimit = 170 * 1024;
+// The size limits: for setup.exe its goal of 300 KB (as Windows counts them, 1,024 bytes each),
+// for the uninstaller a little above what it weighs today. Raise them only knowingly.
+constexpr size_t SetupLimit = 300 * 1024;
+constexpr size_t UninstallerLimit = 145 * 1024;
 
 struct Shipped {
   const char* name;
