@@ -23,8 +23,9 @@ TBitmap& TBitmap::operator=(TBitmap&& other) noexcept {
 namespace {
 
 // A bitmap resource as a DIB section of the depth and colours it is stored in: plain, or of 16
-// colours run-length encoded, which the system's loading functions do not all decode into a DIB
-// section. Null when the resource is missing or is neither.
+// colours run-length encoded. Such a picture is decoded here rather than by the system's loading
+// function, so that every Windows version gives the same pixels. Null when the resource is
+// missing or is neither.
 HBITMAP LoadDibResource(HINSTANCE module, const char* name) {
   HRSRC found = FindResourceA(module, name, MAKEINTRESOURCEA(2));  // RT_BITMAP
   if (!found) return nullptr;
@@ -65,7 +66,6 @@ HBITMAP LoadDibResource(HINSTANCE module, const char* name) {
   }
   return bitmap;
 }
-
 
 BITMAP Describe(HBITMAP handle) {
   BITMAP description{};
