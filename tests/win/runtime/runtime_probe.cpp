@@ -1,6 +1,7 @@
 // Runs the run-time corners that the shipped programs replace with their own stand-ins through
 // their paces in several threads at once, and ends with 0 when all went as the language says;
-// otherwise it names what failed and ends with 1.
+// otherwise it names what failed and ends with 1. With the argument "uncaught", it ends through
+// an exception that nothing catches instead.
 #include <windows.h>
 
 #include <cstdio>
@@ -24,6 +25,10 @@ HANDLE inHandler[2];
 
 struct Thrown {
   int thread;
+};
+
+struct Uncaught : std::exception {
+  const char* what() const noexcept override { return "nobody catches this"; }
 };
 
 // Larger than any reserve an allocator might keep for exceptions.
@@ -98,7 +103,11 @@ DWORD WINAPI Exercise(void* parameter) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // Asked to, throws an exception that nothing catches: the program must end through its
+  // terminate handler, which names the exception.
+  if (argc > 1 && std::string(argv[1]) == "uncaught") throw Uncaught();
+
   HANDLE threads[2];
   for (int i = 0; i < 2; ++i) inHandler[i] = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   for (int i = 0; i < 2; ++i)
