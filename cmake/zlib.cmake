@@ -11,8 +11,10 @@ if(WIN32)
   # The Windows release build is the shipped one: zlib optimised for size (decompression about 5 %
   # slower than at -O2), each function in a section of its own for the linker to drop. Every other
   # build optimises it as a prebuilt library would be, the debug builds that the tests run too.
+  # Its data keeps no section per datum: there the zero-filled tables below would be stored in the
+  # program file instead of taking zero-filled memory.
   target_compile_options(ob_zlib PRIVATE "$<IF:$<CONFIG:Release>,-Os;-ffunction-sections,-O2>")
-  # The tables of the fixed Huffman codes are built at the first use instead of stored (2 KB).
+  # The tables of the fixed Huffman codes are built at their first use instead of stored (2 KB).
   # zlib builds them without a lock: on Windows only the programs' main thread inflates.
   target_compile_definitions(ob_zlib PRIVATE BUILDFIXED)
   if(CMAKE_SIZEOF_VOID_P EQUAL 4)
