@@ -192,8 +192,9 @@ void DiskWarnings(const Manifest& manifest, const fs::path& setupProgram, uint64
                        "; keep room with [output] first_disk_reserve = " + std::to_string(reserve));
   }
   if (sliceCount > ManySlices)
-    warnings.push_back(std::to_string(sliceCount) + " slices of " + diskSize +
-                       " each; disk_size counts bytes, a size with a unit is written \"1.44MB\" or \"650MB\"");
+    warnings.push_back(std::to_string(sliceCount) + " slices of " + diskSize + " each; " +
+                       (manifest.DiskSizeHasUnit ? "was a larger size meant, such as \"650MB\"?"
+                                                 : "disk_size counts bytes, a size with a unit is written \"1.44MB\" or \"650MB\""));
 }
 
 }  // namespace
@@ -233,6 +234,9 @@ BuildResult BuildSetup(const Manifest& manifest, const BuildOptions& options) {
   } else {
     result.SetupProgram = ShippedSetupProgram(options, result.Warnings);
   }
+  if (manifest.DiskSize && (exe || !options.SingleFileName.empty()))
+    result.Warnings.push_back(std::string("[output] disk_size has no effect: ") + (exe ? "--exe" : "--single-file") +
+                              " writes one file that holds everything");
   std::error_code error;
   fs::create_directories(options.OutputDir, error);
   if (error) throw BuildError("cannot create " + options.OutputDir.string() + ": " + error.message());

@@ -1,6 +1,10 @@
 #include "compiler/companion.h"
 
+#include <fstream>
+#include <iterator>
+
 #include "compiler/build.h"
+#include "formats/pe/pe_image.h"
 
 namespace fs = std::filesystem;
 
@@ -10,6 +14,18 @@ std::vector<fs::path> CompanionPlaces(const fs::path& ombrelPath, const std::str
   const fs::path folder = ombrelPath.parent_path();
   return {(folder / fileName).lexically_normal(), (folder / ".." / buildFolder / fileName).lexically_normal(),
           (folder / ".." / ".." / "win32" / buildFolder / fileName).lexically_normal()};
+}
+
+void CheckWindowsGuiProgram(const fs::path& file, const std::string& option) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw BuildError(option + ": " + file.string() + " is not a file");
+  const std::string image((std::istreambuf_iterator<char>(in)), {});
+  const auto headers = PeHeaders::Read(ReaderOf(image), image.size());
+  // The subsystem field of the optional header: 2 for a Windows GUI program.
+  constexpr uint32_t subsystemField = 68;
+  const uint64_t at = headers ? headers->OptionalOffset + subsystemField : 0;
+  if (!headers || at + 2 > image.size() || (static_cast<uint8_t>(image[at]) | static_cast<uint8_t>(image[at + 1]) << 8) != 2)
+    throw BuildError(option + ": " + file.string() + " is not a Windows GUI program");
 }
 
 std::optional<fs::path> FirstFileOf(const std::vector<fs::path>& places) {

@@ -16,6 +16,10 @@ std::vector<std::filesystem::path> CompanionPlaces(const std::filesystem::path& 
 // The first of places that is a file.
 std::optional<std::filesystem::path> FirstFileOf(const std::vector<std::filesystem::path>& places);
 
+// Raises BuildError naming option unless file is a Windows GUI program (a PE file for the
+// Windows subsystem), as the uninstaller and setup.exe are.
+void CheckWindowsGuiProgram(const std::filesystem::path& file, const std::string& option);
+
 // given when it is not empty (raises BuildError "<option>: <given> is not a file" unless it is a
 // file), else the first of places that is a file. When none is, raises BuildError: missing, the
 // places looked at, and advice.

@@ -32,6 +32,12 @@ std::string Number(double value) {
   return buffer;
 }
 
+std::string List(const std::vector<std::string>& texts) {
+  std::string json = "[";
+  for (size_t i = 0; i < texts.size(); ++i) json += (i ? "," : "") + JsonQuoted(texts[i]);
+  return json + "]";
+}
+
 std::string Head(const char* command) {
   return "{\"schema\":" + std::to_string(JsonSchemaVersion) + ",\"command\":\"" + command + "\"";
 }
@@ -63,7 +69,8 @@ std::string JsonQuoted(std::string_view text) {
   return out + "\"";
 }
 
-std::string BuildJson(const BuildResult& result, const BuildOptions& options, double seconds) {
+std::string BuildJson(const BuildResult& result, const BuildOptions& options, double seconds,
+                      const std::vector<std::string>& warnings) {
   std::string json = Head("build") + ",\"ok\":true,\"files\":" + std::to_string(result.FileCount) +
                      ",\"plain_bytes\":" + std::to_string(result.PlainBytes) +
                      ",\"packed_bytes\":" + std::to_string(result.PackedBytes) +
@@ -74,7 +81,7 @@ std::string BuildJson(const BuildResult& result, const BuildOptions& options, do
   const bool oneFile = !options.SingleFileName.empty() || !options.ExeName.empty();
   json += ",\"data_offset\":" + (oneFile ? std::to_string(result.DataOffset) : "null") +
           ",\"files_offset\":" + (oneFile ? std::to_string(result.FilesOffset) : "null");
-  return json + "}";
+  return json + ",\"warnings\":" + List(warnings) + "}";
 }
 
 std::string ListJson(const SetupData& data) {
@@ -120,6 +127,9 @@ std::string VerifyJson(const VerifyReport& report) {
   return json + "]}";
 }
 
-std::string ErrorJson(const std::string& command, const std::string& message) {
-  return Head(command.c_str()) + ",\"ok\":false,\"error\":" + JsonQuoted(message) + "}";
+std::string ErrorJson(const std::string& command, const std::string& message, const std::vector<std::string>& errors,
+                      const std::vector<std::string>& warnings) {
+  return Head(command.c_str()) + ",\"ok\":false,\"error\":" + JsonQuoted(message) +
+         ",\"errors\":" + List(errors.empty() ? std::vector<std::string>{message} : errors) +
+         ",\"warnings\":" + List(warnings) + "}";
 }

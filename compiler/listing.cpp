@@ -5,6 +5,7 @@
 
 #include "compiler/cp1252.h"
 #include "compiler/field_names.h"
+#include "install/icontext.h"
 
 namespace {
 
@@ -133,7 +134,12 @@ void ListSetup(const SetupData& data, std::ostream& out) {
       << "  footer_text          " << Quoted(h.FooterText) << "\n"
       << "  default_app_dir      " << Quoted(h.DefaultAppDir) << "\n"
       << "  default_group        " << Quoted(h.DefaultGroup) << "\n"
-      << "  uninstall_icon_title " << Quoted(h.UninstallIconTitle) << "\n"
+      << "  uninstall_icon_title " << Quoted(h.UninstallIconTitle)
+      << (h.UninstallIconTitle.Empty()
+              ? " (so the installer names it \"" +
+                    Cp1252ToUtf8(UninstallIconName(h.UninstallIconTitle.Text(), h.AppTitle.Text())) + "\")"
+              : std::string())
+      << "\n"
       << "  versions             " << Versions(h.Versions) << "\n"
       << "  background_color     " << Color(h.BackgroundColor) << "\n"
       << "  flags                " << Flags(h.Flags, HeaderFlagNames) << "\n"

@@ -24,6 +24,9 @@
 #include "compiler/manifest.h"
 #include "compiler/progress_text.h"
 #include "compiler/setup_reader.h"
+#include "compiler/suggest.h"
+#include "compiler/companion.h"
+#include "compiler/engine_messages.h"
 #include "compiler/uninstaller.h"
 #include "compiler/verify.h"
 
@@ -117,6 +120,12 @@ std::vector<std::string> TakeOutputOptions(const std::vector<std::string>& args)
 struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
+using UsageErrorText = std::string;
+
+const std::vector<std::string> BuildOptionNames = {
+    "-o", "-j", "-D", "--uninstaller", "--exe", "--setup-exe", "--sign", "--sign-cert", "--sign-key",
+    "--sign-pkcs12", "--sign-password-file", "--sign-password-env", "--single-file"};
+const std::vector<std::string> ReadOptionNames = {"--offsets"};
 
 constexpr unsigned MaxThreads = 256;
 
@@ -148,10 +157,24 @@ uint32_t ParseOffset(const std::string& text) {
   return static_cast<uint32_t>(value);
 }
 
+// In units of 1024 * 1024 bytes, as disk_size counts them.
 std::string Megabytes(uint64_t bytes) {
   char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.1f MB", static_cast<double>(bytes) / 1e6);
+  std::snprintf(buffer, sizeof buffer, "%.1f MB", static_cast<double>(bytes) / (1 << 20));
   return buffer;
+}
+
+// "1 slice", "2 slices".
+std::string Counted(size_t count, const std::string& noun) {
+  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
+// An option that no command takes, with the nearest one that the command does.
+UsageErrorText UnknownArgument(const std::string& arg, const std::vector<std::string>& options) {
+  if (!arg.starts_with("-")) return "unexpected argument: " + arg;
+  std::vector<std::string> known = options;
+  known.insert(known.end(), {"--quiet", "--json", "--help"});
+  return "unknown option " + arg + DidYouMean(arg.substr(0, arg.find('=')), known);
 }
 
 bool EndsWithExe(const std::string& name) {
@@ -170,18 +193,45 @@ void CheckOneFileOptions(const BuildOptions& options) {
     return;
   }
   if (!options.SingleFileName.empty()) throw UsageError("--exe and --single-file exclude each other");
-  if (options.ExeName.find_first_of("/\\") != std::string::npos || !EndsWithExe(options.ExeName))
-    throw UsageError("--exe takes a plain file name ending in .exe");
+  if (!EndsWithExe(options.ExeName)) throw UsageError("--exe takes a file name ending in .exe");
   if (signingNamed && !signing.Sign) throw UsageError("the --sign-... options need --sign");
 }
 
-// -D NAME=VALUE, or -DNAME=VALUE.
+// -D NAME=VALUE, or -DNAME=VALUE. A name given twice keeps the last value, which is said.
 void AddDefine(const std::string& definition, ManifestDefines& defines) {
   const size_t equals = definition.find('=');
   const std::string name = definition.substr(0, equals);
   if (equals == std::string::npos || name.empty() || name.find_first_of("${} ") != std::string::npos)
     throw UsageError("-D takes NAME=VALUE: " + definition);
-  defines.insert_or_assign(name, definition.substr(equals + 1));
+  const std::string value = definition.substr(equals + 1);
+  if (const auto before = defines.find(name); before != defines.end() && before->second != value)
+    std::fprintf(stderr, "ombrel: warning: -D %s=%s replaces -D %s=%s given before it\n", name.c_str(), value.c_str(),
+                 name.c_str(), before->second.c_str());
+  defines.insert_or_assign(name, value);
+}
+
+// "--exe out/Setup.exe": the program's folder is the output folder, which -o may name too.
+void SplitExePath(BuildOptions& options) {
+  const fs::path exe(options.ExeName);
+  if (!exe.has_parent_path()) return;
+  std::error_code error;
+  if (options.OutputDir.empty()) options.OutputDir = exe.parent_path();
+  else if (fs::weakly_canonical(options.OutputDir, error) != fs::weakly_canonical(exe.parent_path(), error))
+    throw UsageError("--exe " + options.ExeName + " and -o " + options.OutputDir.string() +
+                     " name different folders; give the folder once");
+  options.ExeName = exe.filename().string();
+}
+
+// What the build writes into the output folder beside the single file, which must not share its name.
+void CheckSingleFileName(const std::string& name) {
+  if (name.empty()) return;
+  std::string upper = name;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const bool slice = upper.starts_with("SETUP.") && upper.size() > 6 &&
+                     upper.find_first_not_of("0123456789", 6) == std::string::npos;
+  if (name.find_first_of("/\\") != std::string::npos || slice || upper == "SETUP.EXE" || name.starts_with(".ombrel-build-"))
+    throw UsageError("--single-file takes a plain file name that is none of what the build writes beside it "
+                     "(setup.exe, SETUP.0, SETUP.1 ...): " + name);
 }
 
 int Build(const std::vector<std::string>& args) {
@@ -207,16 +257,18 @@ int Build(const std::vector<std::string>& args) {
     else if (arg.starts_with("--single-file=") && arg.size() == 14) throw UsageError("--single-file= needs a file name");
     else if (arg.starts_with("--single-file=")) options.SingleFileName = arg.substr(14);
     else if (!arg.starts_with("-") && !manifestPath) manifestPath = arg;
-    else throw UsageError("unexpected argument: " + arg);
+    else throw UsageError(UnknownArgument(arg, BuildOptionNames));
   }
   if (!manifestPath) throw UsageError("build needs a manifest");
-  if (options.SingleFileName.find_first_of("/\\") != std::string::npos || options.SingleFileName == "SETUP.0")
-    throw UsageError("--single-file takes a plain file name other than SETUP.0");
+  CheckSingleFileName(options.SingleFileName);
+  if (!options.ExeName.empty() && EndsWithExe(options.ExeName)) SplitExePath(options);
   CheckOneFileOptions(options);
+  if (!options.Uninstaller.empty()) CheckWindowsGuiProgram(options.Uninstaller, "--uninstaller");
 
   CatchInterruptions();
   const Manifest manifest = ReadManifest(*manifestPath, defines);
   for (const auto& warning : manifest.Warnings) std::fprintf(stderr, "%s\n", warning.c_str());
+  std::vector<std::string> warnings = manifest.Warnings;
   if (const int signal = InterruptionSignal()) throw BuildInterrupted(signal);
   if (options.OutputDir.empty()) options.OutputDir = fs::path(*manifestPath).parent_path() / "output";
   options.ProgramPath = OwnProgramPath();
@@ -232,15 +284,18 @@ int Build(const std::vector<std::string>& args) {
   if (!Output.Quiet) options.Progress = [&](const BuildProgress& p) { printer.Update(p, seconds()); };
   const BuildResult result = BuildSetup(manifest, options);
   printer.Finish();
-  for (const auto& warning : result.Warnings) std::fprintf(stderr, "ombrel: warning: %s\n", warning.c_str());
+  for (const auto& warning : result.Warnings) {
+    std::fprintf(stderr, "ombrel: warning: %s\n", warning.c_str());
+    warnings.push_back("warning: " + warning);
+  }
   if (Output.Json) {
-    std::printf("%s\n", BuildJson(result, options, seconds()).c_str());
+    std::printf("%s\n", BuildJson(result, options, seconds(), warnings).c_str());
     return 0;
   }
   if (Output.Quiet) return 0;
 
-  std::printf("%zu files, %s compressed to %s in %.2f s\n", result.FileCount, Megabytes(result.PlainBytes).c_str(),
-              Megabytes(result.PackedBytes).c_str(), seconds());
+  std::printf("%s, %s compressed to %s in %.2f s\n", Counted(result.FileCount, "file").c_str(),
+              Megabytes(result.PlainBytes).c_str(), Megabytes(result.PackedBytes).c_str(), seconds());
   if (!result.Uninstaller.empty()) std::printf("uninstaller: %s\n", result.Uninstaller.string().c_str());
   for (const auto& output : result.Outputs) std::printf("wrote %s\n", output.string().c_str());
   if (!options.SingleFileName.empty())
@@ -262,12 +317,13 @@ SetupLocation LocationFrom(const std::vector<std::string>& args, const char* com
     } else if (!args[i].starts_with("-") && !path) {
       path = args[i];
     } else {
-      throw UsageError("unexpected argument: " + args[i]);
+      throw UsageError(UnknownArgument(args[i], ReadOptionNames));
     }
   }
   if (!path) throw UsageError(std::string(command) + " needs a path");
   std::error_code error;
   if (!fs::exists(*path, error)) throw std::runtime_error(*path + " does not exist");
+  if (const std::string what = NoSetupHint(*path, filesOffset.has_value()); !what.empty()) throw std::runtime_error(what);
   return LocateSetup(*path, dataOffset, filesOffset);
 }
 
@@ -292,12 +348,12 @@ int Verify(const std::vector<std::string>& args) {
     if (!fault.Hint.empty()) std::fprintf(stderr, "  hint: %s\n", fault.Hint.c_str());
   }
   if (!report.Faults.empty()) {
-    std::fprintf(stderr, "%zu faults\n", report.Faults.size());
+    std::fprintf(stderr, "%s\n", Counted(report.Faults.size(), "fault").c_str());
     return 1;
   }
   if (Output.Quiet) return 0;
-  std::printf("verified: %zu files, %s, %d slices\n", report.FilesChecked, Megabytes(report.BytesChecked).c_str(),
-              report.SliceCount);
+  std::printf("verified: %s, %s, %s\n", Counted(report.FilesChecked, "file").c_str(),
+              Megabytes(report.BytesChecked).c_str(), Counted(static_cast<size_t>(report.SliceCount), "slice").c_str());
   if (report.UninstallerFile)
     std::printf("uninstaller: file %zu, %u bytes\n", report.UninstallerFile, report.UninstallerSize);
   return 0;
@@ -326,10 +382,10 @@ int main(int argc, char** argv) {
                  usage == MainHelp ? "" : (command + " ").c_str());
     return 2;
   } catch (const ManifestError& error) {
-    if (Output.Json) std::printf("%s\n", ErrorJson(command, error.what()).c_str());
+    if (Output.Json) std::printf("%s\n", ErrorJson(command, error.what(), error.Problems(), error.Warnings()).c_str());
     for (const auto& warning : error.Warnings()) std::fprintf(stderr, "%s\n", warning.c_str());
     for (const auto& problem : error.Problems()) std::fprintf(stderr, "%s\n", problem.c_str());
-    if (error.Problems().size() > 1) std::fprintf(stderr, "ombrel: %zu errors\n", error.Problems().size());
+    std::fprintf(stderr, "ombrel: %s\n", Counted(error.Problems().size(), "error").c_str());
     return 1;
   } catch (const BuildInterrupted& interruption) {
     std::fprintf(stderr, "\nombrel: interrupted; the build's working folder is removed\n");
@@ -338,8 +394,9 @@ int main(int argc, char** argv) {
     if (Output.Json) std::printf("%s\n", ErrorJson(command, "aborted").c_str());
     return 1;  // FatalError has reported
   } catch (const std::exception& error) {
-    if (Output.Json) std::printf("%s\n", ErrorJson(command, error.what()).c_str());
-    std::fprintf(stderr, "ombrel: %s\n", error.what());
+    const std::string message = EngineErrorText(error);
+    if (Output.Json) std::printf("%s\n", ErrorJson(command, message).c_str());
+    std::fprintf(stderr, "ombrel: %s\n", message.c_str());
     return 1;
   }
 }

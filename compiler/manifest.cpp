@@ -1,11 +1,16 @@
 #include "compiler/manifest.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <map>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 #include "compiler/cp1252.h"
 #include "compiler/disk_size.h"
@@ -22,6 +27,60 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The sections that take a key, as the author writes them: "[output]", "[[dirs]] or [[files]]".
+using KeyHomes = std::map<std::string, std::string, std::less<>>;
+
+// "file:line:column: " at the start of a message: the file, line and column; nothing without.
+std::optional<std::tuple<std::string, long, long>> PlaceOf(const std::string& message) {
+  for (size_t colon = message.find(':'); colon != std::string::npos; colon = message.find(':', colon + 1)) {
+    char* end = nullptr;
+    const long line = std::strtol(message.c_str() + colon + 1, &end, 10);
+    if (end == message.c_str() + colon + 1 || *end != ':') continue;
+    const char* columnStart = end + 1;
+    const long column = std::strtol(columnStart, &end, 10);
+    if (end != columnStart && end[0] == ':' && end[1] == ' ') return std::tuple{message.substr(0, colon), line, column};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<std::string> SortedByPlace(std::vector<std::string> messages) {
+  // Files in the order they first appear; messages without a place first, as they came.
+  std::map<std::string, size_t> fileOrder;
+  std::vector<std::tuple<size_t, long, long, size_t>> keys;
+  for (size_t i = 0; i < messages.size(); ++i) {
+    const auto place = PlaceOf(messages[i]);
+    if (!place) {
+      keys.emplace_back(0, 0, 0, i);
+      continue;
+    }
+    const size_t file = fileOrder.emplace(std::get<0>(*place), fileOrder.size() + 1).first->second;
+    keys.emplace_back(file, std::get<1>(*place), std::get<2>(*place), i);
+  }
+  std::sort(keys.begin(), keys.end());
+  std::vector<std::string> sorted;
+  std::set<std::string> seen;
+  for (const auto& key : keys)
+    if (seen.insert(messages[std::get<3>(key)]).second) sorted.push_back(std::move(messages[std::get<3>(key)]));
+  return sorted;
+}
+
+namespace {
+
+// The bytes of a file, or why they cannot be read ("No such file or directory").
+std::optional<std::string> ReadWholeFile(const fs::path& path, std::string& bytes) {
+  std::error_code error;
+  if (fs::is_directory(path, error)) return "it is a folder, not a file";
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::strerror(errno);
+  std::stringstream content;
+  content << in.rdbuf();
+  if (in.bad()) return std::strerror(errno);
+  bytes = content.str();
+  return std::nullopt;
+}
 
 std::string JoinLines(const std::vector<std::string>& lines) {
   std::string text;
@@ -54,9 +113,18 @@ public:
   [[noreturn]] void Fail(const toml::node& at, std::string_view key, const std::string& problem) const {
     throw ManifestError(PlaceText(file_, at.source()) + ": " + Qualified(key) + ": " + problem);
   }
-  [[noreturn]] void FailHere(const std::string& problem) const {
-    throw ManifestError(PlaceText(file_, table_.source()) + ": " + (path_.empty() ? "" : path_ + ": ") + problem);
+  [[noreturn]] void FailHere(const std::string& problem) const { throw ManifestError(HereText(problem)); }
+  // Notes a problem of the entry as a whole and goes on reading its other keys.
+  void NoteHere(const std::string& problem) { problems_.push_back(HereText(problem)); }
+  std::string HereText(const std::string& problem) const {
+    return PlaceText(file_, table_.source()) + ": " + (path_.empty() ? "" : path_ + ": ") + problem;
   }
+
+  // A required key is missing or wrong: the entry is not used, but its other keys are still read.
+  bool Incomplete() const { return incomplete_; }
+  const std::set<std::string>& UsedKeys() const { return used_; }
+  // The sections that take each key, for "it belongs in [output]".
+  void SetKeyHomes(const KeyHomes* homes) { homes_ = homes; }
 
   std::string Place() const { return PlaceText(file_, table_.source()); }
   bool Has(std::string_view key) { return Node(key) != nullptr; }
@@ -80,14 +148,15 @@ public:
     const toml::node* allow = Node("allow");
     if (!allow) return place;
     const auto* list = allow->as_array();
-    if (!list) Fail(*allow, "allow", "expected a list of warning names, such as [\"not_installed\"]");
-    for (const auto& item : *list) {
+    if (!list) Guard([&] { Fail(*allow, "allow", "expected a list of warning names, such as [\"not_installed\"]"); });
+    for (const auto& item : list ? *list : toml::array()) {
       const auto* name = item.as_string();
-      if (!name || !IsWarningName(name->get()))
+      if (name && IsWarningName(name->get())) place.Allowed.push_back(name->get());
+      else Guard([&] {
         Fail(item, "allow", (name ? "\"" + name->get() + "\" is no warning's name" + DidYouMean(name->get(), WarningNames())
                                   : std::string("expected a warning's name")) +
                                 " (warnings: " + WarningNameList() + ")");
-      place.Allowed.push_back(name->get());
+      });
     }
     return place;
   }
@@ -105,14 +174,13 @@ public:
     return text;
   }
 
-  // The entry cannot be read on; its problem is already noted.
-  [[noreturn]] static void Abandon() { throw ManifestError(std::vector<std::string>{}); }
-
+  // Empty when the key is missing or wrong: that is noted, and the entry marked incomplete.
   std::string Required(std::string_view key) {
     auto text = Text(key);
-    if (!text && Has(key)) Abandon();
-    if (!text) FailHere(std::string(key) + " is missing");
-    return std::move(*text);
+    if (text) return std::move(*text);
+    incomplete_ = true;
+    if (!Has(key)) NoteHere(std::string(key) + " is missing");
+    return {};
   }
 
   void Text(std::string_view key, SetupString& into) {
@@ -166,6 +234,8 @@ public:
       } catch (const ValueProblem& problem) {
         Fail(*node, key, problem.what());
       }
+      // "2GB" is one byte more than a slice can hold; it means the largest.
+      if (bytes == static_cast<uint64_t>(max) + 1) bytes = static_cast<uint64_t>(max);
       if (bytes < static_cast<uint64_t>(min) || bytes > static_cast<uint64_t>(max))
         Fail(*node, key, std::to_string(bytes) + " bytes is outside " + std::to_string(min) + " to " + std::to_string(max));
       result = static_cast<int64_t>(bytes);
@@ -237,11 +307,10 @@ public:
     const auto* name = node->as_string();
     if (!name) Fail(*node, key, "expected a file name");
     const fs::path path = BaseDirOf(*node, baseDir) / name->get();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) Fail(*node, key, "cannot read " + path.string());
-    std::stringstream content;
-    content << in.rdbuf();
-    std::string utf8 = content.str();
+    std::string utf8;
+    if (auto problem = ReadWholeFile(path, utf8)) Fail(*node, key, "cannot read " + path.string() + ": " + *problem);
+    // An empty text shows no page: surely not what naming the file meant.
+    if (utf8.empty()) Fail(*node, key, path.string() + " is empty, so its page would not show; fill it, or leave the key out");
     if (auto problem = Utf16Problem(utf8)) Fail(*node, key, name->get() + " is " + *problem);
     if (utf8.starts_with("\xEF\xBB\xBF")) utf8.erase(0, 3);
     if (auto problem = FindCp1252Problem(utf8)) Fail(*node, key, name->get() + ":" + problem->Place() + ": " + problem->What);
@@ -270,11 +339,19 @@ public:
         for (const auto& section : known) sections.push_back(list ? "[[" + section + "]]" : "[" + section + "]");
         const std::string written = list ? "[[" + name + "]]" : "[" + name + "]";
         problems.push_back(at + "unknown section " + written + DidYouMean(written, sections));
+      } else if (const std::string home = HomeOf(name); !home.empty()) {
+        problems.push_back(at + Qualified(name) + ": unknown key here; it belongs in " + home);
       } else {
         problems.push_back(at + Qualified(name) + ": unknown key" + DidYouMean(name, known));
       }
     }
     if (!problems.empty()) throw ManifestError(problems);
+  }
+
+  std::string HomeOf(const std::string& key) const {
+    if (!homes_) return "";
+    const auto home = homes_->find(key);
+    return home != homes_->end() ? home->second : "";
   }
 
   std::string Qualified(std::string_view key) const { return path_.empty() ? std::string(key) : path_ + "." + std::string(key); }
@@ -300,6 +377,8 @@ private:
   std::vector<std::string>& problems_;
   std::set<std::string> used_;
   std::map<std::string, std::string, std::less<>> keyPlaces_;
+  bool incomplete_ = false;
+  const KeyHomes* homes_ = nullptr;
 };
 
 class ManifestReader {
@@ -311,43 +390,90 @@ public:
   Manifest Read(const toml::table& root) {
     Manifest m;
     m.Warnings = warnings_;
+    const KeyHomes homes = LearnKeyHomes();
     TableReader top(root, file_, "", sources_, problems_);
-    Collect([&] { ReadSetup(*Table(top, "setup", true), m); });
-    Collect([&] {
-      if (const auto* output = Table(top, "output", false)) ReadOutput(*output, m);
-    });
-    const auto into = [](auto& records, auto& places, auto read) {
-      return [&records, &places, read](TableReader& t) {
-        auto record = read(t);
-        auto place = t.Where();
-        records.push_back(std::move(record));
-        places.push_back(std::move(place));
-      };
-    };
-    EntryLists& e = m.Entries;
-    EntryPlaces& p = m.Places;
-    const auto dir = [this](TableReader& t) { return ReadDir(t); };
-    const auto icon = [this](TableReader& t) { return ReadIcon(t); };
-    const auto ini = [this](TableReader& t) { return ReadIni(t); };
-    const auto registry = [this](TableReader& t) { return ReadRegistry(t); };
-    const auto remove = [this](TableReader& t) { return ReadDelete(t); };
-    const auto run = [this](TableReader& t) { return ReadRun(t); };
-    ForEach(top, "dirs", into(e.Dirs, p.Dirs, dir));
-    ForEach(top, "files", [&](TableReader& t) { ReadFiles(t, m.Files); });
-    ForEach(top, "icons", into(e.Icons, p.Icons, icon));
-    ForEach(top, "ini", into(e.IniEntries, p.IniEntries, ini));
-    ForEach(top, "registry", into(e.Registry, p.Registry, registry));
-    ForEach(top, "install_delete", into(e.InstallDeletes, p.InstallDeletes, remove));
-    ForEach(top, "uninstall_delete", into(e.UninstallDeletes, p.UninstallDeletes, remove));
-    ForEach(top, "run", into(e.Runs, p.Runs, run));
-    ForEach(top, "uninstall_run", into(e.UninstallRuns, p.UninstallRuns, run));
+    top.SetKeyHomes(&homes);
+    for (const auto& section : Sections()) {
+      if (section.List) {
+        ForEach(top, section.Name, [&](TableReader& t) { section.Read(t, m); }, homes);
+        continue;
+      }
+      const toml::table* table = nullptr;
+      Collect([&] { table = Table(top, section.Name, section.Name == "setup"); });
+      if (!table) continue;
+      TableReader reader(*table, file_, std::string(section.Name), sources_, problems_);
+      reader.SetKeyHomes(&homes);
+      Collect([&] { section.Read(reader, m); });
+      Collect([&] { reader.Finish(); });
+    }
     Collect([&] { top.Finish(); });
     CheckManifest(m, problems_);
     if (!problems_.empty()) throw ManifestError(problems_, m.Warnings);
+    m.Warnings = SortedByPlace(std::move(m.Warnings));
     return m;
   }
 
 private:
+  struct Section {
+    std::string_view Name;
+    bool List;  // [[name]], a list of entries
+    std::function<void(TableReader&, Manifest&)> Read;
+  };
+
+  // Every table of a manifest and how it is read, [setup] first: the entries' versions default to its own.
+  std::vector<Section> Sections() {
+    return {
+        {"setup", false, [this](TableReader& t, Manifest& m) { ReadSetup(t, m); }},
+        {"output", false, [this](TableReader& t, Manifest& m) { ReadOutput(t, m); }},
+        {"dirs", true, Into(&EntryLists::Dirs, &EntryPlaces::Dirs, &ManifestReader::ReadDir)},
+        {"files", true, [this](TableReader& t, Manifest& m) { ReadFiles(t, m.Files); }},
+        {"icons", true, Into(&EntryLists::Icons, &EntryPlaces::Icons, &ManifestReader::ReadIcon)},
+        {"ini", true, Into(&EntryLists::IniEntries, &EntryPlaces::IniEntries, &ManifestReader::ReadIni)},
+        {"registry", true, Into(&EntryLists::Registry, &EntryPlaces::Registry, &ManifestReader::ReadRegistry)},
+        {"install_delete", true, Into(&EntryLists::InstallDeletes, &EntryPlaces::InstallDeletes, &ManifestReader::ReadDelete)},
+        {"uninstall_delete", true, Into(&EntryLists::UninstallDeletes, &EntryPlaces::UninstallDeletes, &ManifestReader::ReadDelete)},
+        {"run", true, Into(&EntryLists::Runs, &EntryPlaces::Runs, &ManifestReader::ReadRun)},
+        {"uninstall_run", true, Into(&EntryLists::UninstallRuns, &EntryPlaces::UninstallRuns, &ManifestReader::ReadRun)},
+    };
+  }
+
+  // A reader that adds the entry and its place to their lists, unless a required key failed.
+  template <typename Record>
+  std::function<void(TableReader&, Manifest&)> Into(std::vector<Record> EntryLists::*records,
+                                                    std::vector<EntryPlace> EntryPlaces::*places,
+                                                    Record (ManifestReader::*read)(TableReader&)) {
+    return [this, records, places, read](TableReader& t, Manifest& m) {
+      Record record = (this->*read)(t);
+      EntryPlace place = t.Where();
+      if (t.Incomplete()) return;
+      (m.Entries.*records).push_back(std::move(record));
+      (m.Places.*places).push_back(std::move(place));
+    };
+  }
+
+  // Which sections take each key, learnt by reading an empty table of each kind, so that the
+  // answer follows the readers themselves.
+  KeyHomes LearnKeyHomes() const {
+    ManifestReader scratch(file_, baseDir_, sources_, {});
+    const toml::table empty;
+    Manifest m;
+    std::map<std::string, std::vector<std::string>> found;
+    for (const auto& section : scratch.Sections()) {
+      TableReader t(empty, file_, std::string(section.Name), sources_, scratch.problems_);
+      scratch.Collect([&] { section.Read(t, m); });
+      const std::string name(section.Name);
+      for (const auto& key : t.UsedKeys()) found[key].push_back(section.List ? "[[" + name + "]]" : "[" + name + "]");
+    }
+    KeyHomes homes;
+    for (const auto& [key, sections] : found) {
+      std::string text;
+      for (size_t i = 0; i < sections.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == sections.size() ? " or " : ", ") + sections[i];
+      homes.emplace(key, text);
+    }
+    return homes;
+  }
+
   template <typename Step>
   void Collect(Step step) {
     try {
@@ -368,24 +494,25 @@ private:
   }
 
   template <typename Read>
-  void ForEach(TableReader& parent, std::string_view key, Read read) {
+  void ForEach(TableReader& parent, std::string_view key, Read read, const KeyHomes& homes) {
     const toml::node* node = parent.Node(key);
     if (!node) return;
     const auto* array = node->as_array();
     if (!array) return Collect([&] { parent.Fail(*node, key, "expected a list of tables [[" + std::string(key) + "]]"); });
     for (size_t i = 0; i < array->size(); ++i) {
-      Collect([&] {
-        const auto* table = (*array)[i].as_table();
-        if (!table) parent.Fail((*array)[i], key, "expected a table in the list [[" + std::string(key) + "]]");
-        TableReader reader(*table, file_, std::string(key) + "[" + std::to_string(i + 1) + "]", sources_, problems_);
-        read(reader);
-        reader.Finish();
-      });
+      const auto* table = (*array)[i].as_table();
+      if (!table) {
+        Collect([&] { parent.Fail((*array)[i], key, "expected a table in the list [[" + std::string(key) + "]]"); });
+        continue;
+      }
+      TableReader reader(*table, file_, std::string(key) + "[" + std::to_string(i + 1) + "]", sources_, problems_);
+      reader.SetKeyHomes(&homes);
+      Collect([&] { read(reader); });
+      Collect([&] { reader.Finish(); });
     }
   }
 
-  void ReadSetup(const toml::table& table, Manifest& m) {
-    TableReader t(table, file_, "setup", sources_, problems_);
+  void ReadSetup(TableReader& t, Manifest& m) {
     DataHeader& h = m.Header;
     t.Text("app_title", h.AppTitle);
     t.Text("app_title_ver", h.AppTitleVer);
@@ -393,7 +520,7 @@ private:
     t.Text("default_app_dir", h.DefaultAppDir);
     t.Text("default_group", h.DefaultGroup);
     t.Text("uninstall_icon_title", h.UninstallIconTitle);
-    if (h.AppTitle.Empty() && !t.Has("app_title")) t.FailHere("app_title is missing");
+    if (h.AppTitle.Empty() && !t.Has("app_title")) t.NoteHere("app_title is missing");
     if (h.AppTitleVer.Empty()) h.AppTitleVer = h.AppTitle;
     h.Versions.MinWinVersion = 0x03330400;  // Windows 4.0, NT 3.51
     t.VersionRange(h.Versions);
@@ -417,14 +544,16 @@ private:
     if (auto text = t.TextFile("info_before_file", baseDir_)) m.InfoBeforeText = std::move(*text);
     if (auto text = t.TextFile("info_after_file", baseDir_)) m.InfoAfterText = std::move(*text);
     m.Places.Setup = t.Where();
-    t.Finish();
+    setupPlace_ = m.Places.Setup;
   }
 
-  void ReadOutput(const toml::table& table, Manifest& m) {
-    TableReader t(table, file_, "output", sources_, problems_);
+  void ReadOutput(TableReader& t, Manifest& m) {
     // Offsets in a slice are signed 32-bit numbers.
     constexpr int64_t largest = std::numeric_limits<int32_t>::max();
-    if (auto size = t.Size("disk_size", MinimumDiskSize, largest)) m.DiskSize = static_cast<uint32_t>(*size);
+    if (auto size = t.Size("disk_size", MinimumDiskSize, largest)) {
+      m.DiskSize = static_cast<uint32_t>(*size);
+      m.DiskSizeHasUnit = t.Node("disk_size")->is_string();
+    }
     if (auto reserve = t.Size("first_disk_reserve", 0, largest)) {
       t.Guard([&] {
         const toml::node& node = *t.Node("first_disk_reserve");
@@ -447,7 +576,6 @@ private:
         m.Version = std::move(*version);
       });
     }
-    t.Finish();
   }
 
   WinVersionRange EntryVersions(TableReader& t) const {
@@ -456,11 +584,9 @@ private:
     return range;
   }
 
-  std::string RequiredText(TableReader& t, std::string_view key) { return t.Required(key); }
-
   DirRecord ReadDir(TableReader& t) {
     DirRecord r;
-    r.DirPath = RequiredText(t, "dir_path");
+    r.DirPath = t.Required("dir_path");
     r.Versions = EntryVersions(t);
     t.Flags(DirFlagNames, r.DirFlags);
     return r;
@@ -481,49 +607,32 @@ private:
     t.Guard([&] { ReadVersion(t, f); });
 
     const toml::node* sourceNode = t.Node("source");
-    if (!sourceNode) t.FailHere("source is missing");
-    if (!sourceNode->as_string()) t.Fail(*sourceNode, "source", "expected a file name or pattern");
-    const std::string source = sourceNode->as_string()->get();
     const auto destPath = t.Text("dest_path");
     const auto destDir = t.Text("dest_dir");
-    if (destPath && destDir) t.FailHere("give either dest_path or dest_dir, not both");
-    if ((!destPath && t.Has("dest_path")) || (!destDir && t.Has("dest_dir"))) t.Abandon();
     const bool uninstaller = (r.FileFlags & ffIsUninstaller) != 0;
     f.Where = t.Where();
-    const fs::path baseDir = t.BaseDirOf(*sourceNode, baseDir_);
-
-    // A folder stands for every file below it, as "folder/**" does. A file that exists under the
-    // very name is that file, even when its name holds a wildcard character ("v[1].txt").
-    std::error_code statError;
-    const bool named = fs::is_regular_file(baseDir_ / source, statError);
-    const bool folder = !HasWildcards(source) && fs::is_directory(baseDir_ / source, statError);
-    const bool pattern = folder || (HasWildcards(source) && !named);
-    const std::vector<std::string> excludes = Excludes(t, pattern);
+    // Every problem of the entry is noted before its source is looked for.
+    bool complete = !(!destPath && t.Has("dest_path")) && !(!destDir && t.Has("dest_dir"));
+    const auto note = [&](const std::string& problem) { t.NoteHere(problem), complete = false; };
+    if (!sourceNode) note("source is missing");
+    if (destPath && destDir) note("give either dest_path or dest_dir, not both");
+    if (!destPath && !destDir && !uninstaller && complete) note("dest_path or dest_dir is missing");
     std::vector<SourceMatch> matches;
-    if (pattern) {
-      if (destPath)
-        t.Fail(*t.Node("dest_path"), "dest_path",
-               std::string("a ") + (folder ? "folder" : "pattern") + " needs dest_dir, the folder its files go to");
-      try {
-        matches = ExpandSourcePattern(baseDir, folder ? source + "/**" : source);
-      } catch (const SourcePatternError& error) {
-        t.Fail(*sourceNode, "source", error.what());
+    bool pattern = false;
+    const bool found =
+        sourceNode && t.Guard([&] { matches = FindSources(t, *sourceNode, destPath.has_value(), f.Where, pattern); });
+    if (!found) {
+      t.Node("excludes");
+      // The destination is still checked: a wrong source must not hide its mistakes.
+      if (complete && (destPath || destDir)) {
+        f.Record.DestPath = destPath ? *destPath : *destDir;
+        files.push_back(std::move(f));
       }
-      const size_t found = matches.size();
-      std::erase_if(matches, [&](const SourceMatch& match) {
-        return std::any_of(excludes.begin(), excludes.end(),
-                           [&](const std::string& exclude) { return MatchExclude(exclude, match.Relative); });
-      });
-      if (found == 0) t.Fail(*sourceNode, "source", "no file matches " + source);
-      if (matches.empty()) t.Fail(*sourceNode, "source", "excludes leave no file of " + source);
-    } else {
-      const fs::path path = baseDir / source;
-      std::error_code error;
-      if (!fs::is_regular_file(path, error)) t.Fail(*sourceNode, "source", "the file " + path.string() + " does not exist");
-      matches.push_back({path, path.filename().string()});
+      return;
     }
+    if (!complete) return;
     f.FromPattern = pattern;
-    if (!destPath && !destDir && !uninstaller) t.FailHere("dest_path or dest_dir is missing");
+    const fs::path baseDir = t.BaseDirOf(*sourceNode, baseDir_);
 
     for (const auto& match : matches) {
       ManifestFile entry = f;
@@ -552,6 +661,46 @@ private:
       }
       files.push_back(std::move(entry));
     }
+  }
+
+  // The files a source names: one file, or those a folder or pattern finds without its excludes.
+  std::vector<SourceMatch> FindSources(TableReader& t, const toml::node& node, bool destPathGiven, const EntryPlace& where,
+                                       bool& pattern) {
+    if (!node.as_string()) t.Fail(node, "source", "expected a file name or pattern");
+    const std::string source = node.as_string()->get();
+    const fs::path baseDir = t.BaseDirOf(node, baseDir_);
+    const bool outsideAllowed = where.Allows(OutsideSource) || setupPlace_.Allows(OutsideSource);
+    if (auto problem = SourcePlaceProblem(baseDir, source, outsideAllowed)) t.Fail(node, "source", *problem);
+    // A folder stands for every file below it, as "folder/**" does. A file that exists under the
+    // very name is that file, even when its name holds a wildcard character ("v[1].txt").
+    std::error_code statError;
+    const bool named = fs::is_regular_file(baseDir / source, statError);
+    const bool folder = !HasWildcards(source) && fs::is_directory(baseDir / source, statError);
+    pattern = folder || (HasWildcards(source) && !named);
+    const std::vector<std::string> excludes = Excludes(t, pattern);
+    std::vector<SourceMatch> matches;
+    if (!pattern) {
+      const fs::path path = baseDir / source;
+      std::error_code error;
+      if (!fs::is_regular_file(path, error)) t.Fail(node, "source", "the file " + path.string() + " does not exist");
+      return {{path, path.filename().string()}};
+    }
+    if (destPathGiven)
+      t.Fail(*t.Node("dest_path"), "dest_path",
+             std::string("a ") + (folder ? "folder" : "pattern") + " needs dest_dir, the folder its files go to");
+    try {
+      matches = ExpandSourcePattern(baseDir, folder ? source + "/**" : source);
+    } catch (const SourcePatternError& error) {
+      t.Fail(node, "source", error.what());
+    }
+    const size_t found = matches.size();
+    std::erase_if(matches, [&](const SourceMatch& match) {
+      return std::any_of(excludes.begin(), excludes.end(),
+                         [&](const std::string& exclude) { return MatchExclude(exclude, match.Relative); });
+    });
+    if (found == 0) t.Fail(node, "source", "no file matches " + source);
+    if (matches.empty()) t.Fail(node, "source", "excludes leave no file of " + source);
+    return matches;
   }
 
   // excludes = ["*.pdb", "docs/**"]: patterns of files a pattern source leaves out (MatchExclude).
@@ -625,8 +774,8 @@ private:
 
   IconRecord ReadIcon(TableReader& t) {
     IconRecord r;
-    r.IconPath = RequiredText(t, "icon_path");
-    r.TargetPath = RequiredText(t, "target_path");
+    r.IconPath = t.Required("icon_path");
+    r.TargetPath = t.Required("target_path");
     t.Text("arguments", r.Arguments);
     t.Text("start_in", r.StartIn);
     t.Text("icon_file", r.IconFile);
@@ -640,7 +789,7 @@ private:
   IniRecord ReadIni(TableReader& t) {
     IniRecord r;
     t.Text("ini_file", r.IniFile);
-    r.Section = RequiredText(t, "section");
+    r.Section = t.Required("section");
     t.Text("key_name", r.KeyName);
     t.Text("value_text", r.ValueText);
     r.Versions = EntryVersions(t);
@@ -651,58 +800,60 @@ private:
 
   RegistryRecord ReadRegistry(TableReader& t) {
     RegistryRecord r;
-    const auto root = t.Choice("root_key", RootKeyNames);
-    if (!root && t.Has("root_key")) t.Abandon();
-    if (!root) t.FailHere("root_key is missing");
-    r.RootKey = 0x80000000u + *root;
-    r.SubKey = RequiredText(t, "sub_key");
+    if (const auto root = t.Choice("root_key", RootKeyNames)) r.RootKey = 0x80000000u + *root;
+    else if (!t.Has("root_key")) t.NoteHere("root_key is missing");
+    r.SubKey = t.Required("sub_key");
     t.Text("value_name", r.ValueName);
     r.Versions = EntryVersions(t);
-    if (auto kind = t.Choice("value_kind", ValueKindNames)) r.ValueKind = *kind;
+    const auto kind = t.Choice("value_kind", ValueKindNames);
+    if (kind) r.ValueKind = *kind;
     t.Flags(RegFlagNames, r.RegFlags);
-
     const toml::node* data = t.Node("value_data");
+    if (!kind && t.Has("value_kind")) return r;  // what the data should be is not known
     if (!data) {
-      if (r.ValueKind == rvDWord || r.ValueKind == rvBinary) t.FailHere("value_data is missing");
+      if (r.ValueKind == rvDWord || r.ValueKind == rvBinary) t.NoteHere("value_data is missing");
       return r;
     }
-    switch (r.ValueKind) {
-      case rvNone:
-        t.Fail(*data, "value_data", "a key without value (value_kind \"none\") has no data");
+    t.Guard([&] { r.ValueData = ValueData(t, *data, r.ValueKind); });
+    return r;
+  }
+
+  static std::string ValueData(TableReader& t, const toml::node& data, uint8_t kind) {
+    switch (kind) {
       case rvString:
       case rvExpandString:
-        if (!data->as_string()) t.Fail(*data, "value_data", "expected a string");
-        r.ValueData = t.ToCp1252(*data, "value_data", data->as_string()->get());
-        break;
+        if (!data.as_string()) t.Fail(data, "value_data", "expected a string");
+        return t.ToCp1252(data, "value_data", data.as_string()->get());
       case rvDWord: {
-        const auto* number = data->as_integer();
+        const auto* number = data.as_integer();
         if (!number || number->get() < std::numeric_limits<int32_t>::min() ||
             number->get() > std::numeric_limits<uint32_t>::max())
-          t.Fail(*data, "value_data", "expected a 32-bit number");
+          t.Fail(data, "value_data", "expected a 32-bit number");
         const auto value = static_cast<uint32_t>(number->get());
-        r.ValueData = std::string{static_cast<char>(value), static_cast<char>(value >> 8),
-                                  static_cast<char>(value >> 16), static_cast<char>(value >> 24)};
-        break;
+        return std::string{static_cast<char>(value), static_cast<char>(value >> 8), static_cast<char>(value >> 16),
+                           static_cast<char>(value >> 24)};
       }
       case rvBinary: {
-        if (!data->as_string()) t.Fail(*data, "value_data", "expected hex digits such as \"01 ff 7a\"");
+        if (!data.as_string()) t.Fail(data, "value_data", "expected hex digits such as \"01 ff 7a\"");
+        std::string bytes;
         try {
-          r.ValueData = ParseHexBytes(data->as_string()->get());
+          bytes = ParseHexBytes(data.as_string()->get());
         } catch (const ValueProblem& problem) {
-          t.Fail(*data, "value_data", problem.what());
+          t.Fail(data, "value_data", problem.what());
         }
         // Only the low 8 bits of the stored length count for binary values.
-        if (r.ValueData.Length() > 255)
-          t.Fail(*data, "value_data", std::to_string(r.ValueData.Length()) + " bytes of binary data; at most 255 fit");
-        break;
+        if (bytes.size() > 255)
+          t.Fail(data, "value_data", std::to_string(bytes.size()) + " bytes of binary data; at most 255 fit");
+        return bytes;
       }
+      default:
+        t.Fail(data, "value_data", "a key without value (value_kind \"none\") has no data");
     }
-    return r;
   }
 
   DeleteRecord ReadDelete(TableReader& t) {
     DeleteRecord r;
-    r.DeletePath = RequiredText(t, "delete_path");
+    r.DeletePath = t.Required("delete_path");
     r.Versions = EntryVersions(t);
     if (auto kind = t.Choice("delete_kind", DeleteKindNames))
       r.DeleteKind = *kind;
@@ -711,7 +862,7 @@ private:
 
   RunRecord ReadRun(TableReader& t) {
     RunRecord r;
-    r.Program = RequiredText(t, "program");
+    r.Program = t.Required("program");
     t.Text("arguments", r.Arguments);
     t.Text("start_in", r.StartIn);
     r.Versions = EntryVersions(t);
@@ -724,17 +875,25 @@ private:
   const ManifestSources& sources_;
   std::vector<std::string> warnings_;
   uint32_t entryMinVersion_ = 0;
+  EntryPlace setupPlace_;  // its `allow` holds for every entry
   std::vector<std::string> problems_;
 };
 
 }  // namespace
 
 ManifestError::ManifestError(std::vector<std::string> problems, std::vector<std::string> warnings)
+    : ManifestError(SortedByPlace(std::move(problems)), SortedByPlace(std::move(warnings)), 0) {}
+
+ManifestError::ManifestError(std::vector<std::string> problems, std::vector<std::string> warnings, int)
     : std::runtime_error(JoinLines(problems)), problems_(std::move(problems)), warnings_(std::move(warnings)) {}
 
 std::string EntryPlace::PlaceOf(std::string_view key) const {
   const auto place = Keys.find(key);
   return place != Keys.end() ? place->second : Table;
+}
+
+bool EntryPlace::Allows(std::string_view name) const {
+  return std::find(Allowed.begin(), Allowed.end(), name) != Allowed.end();
 }
 
 std::string EntryPlace::At(std::string_view key) const {
@@ -748,12 +907,20 @@ Manifest ParseManifest(std::string_view text, const std::string& displayName, co
 }
 
 Manifest ReadManifest(const fs::path& path, const ManifestDefines& defines) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ManifestError(path.string() + ": cannot read the manifest");
-  std::stringstream content;
-  content << in.rdbuf();
+  std::error_code error;
+  if (fs::is_directory(path, error)) {
+    // "ombrel build app/": the manifest is most likely in it.
+    std::vector<std::string> manifests;
+    for (const auto& entry : fs::directory_iterator(path, error))
+      if (entry.path().extension() == ".toml") manifests.push_back((path / entry.path().filename()).string());
+    std::sort(manifests.begin(), manifests.end());
+    throw ManifestError(path.string() + " is a folder; name the manifest file" +
+                        (manifests.empty() ? std::string(" (no .toml file is in it)") : ", such as " + manifests.front()));
+  }
+  std::string content;
+  if (auto problem = ReadWholeFile(path, content)) throw ManifestError(path.string() + ": cannot read the manifest: " + *problem);
   Manifest manifest =
-      ParseManifest(content.str(), path.string(), path.parent_path().empty() ? "." : path.parent_path(), defines);
+      ParseManifest(content, path.string(), path.parent_path().empty() ? "." : path.parent_path(), defines);
   manifest.Path = path;
   return manifest;
 }

@@ -23,8 +23,13 @@ struct ManifestError : std::runtime_error {
   const std::vector<std::string>& Warnings() const { return warnings_; }  // found beside the problems
 
 private:
+  ManifestError(std::vector<std::string> problems, std::vector<std::string> warnings, int);  // sorted already
   std::vector<std::string> problems_, warnings_;
 };
+
+// Messages sorted by file (in the order the files first appear), line and column, each once;
+// those without a place first.
+std::vector<std::string> SortedByPlace(std::vector<std::string> messages);
 
 // Where an entry and its keys stand in the manifest, and which warnings its `allow` silences.
 struct EntryPlace {
@@ -35,6 +40,7 @@ struct EntryPlace {
 
   // "file:line:column" of the key, or of the entry when the key is not given.
   std::string PlaceOf(std::string_view key) const;
+  bool Allows(std::string_view name) const;  // `allow` names it
   // "file:line:column: name.key", the start of a message about the key.
   std::string At(std::string_view key) const;
 };
@@ -65,6 +71,7 @@ struct Manifest {
   EntryLists Entries;  // everything except the files and their locations
   std::vector<ManifestFile> Files;
   uint32_t DiskSize = 0;  // largest slice in bytes; 0: one slice of any size
+  bool DiskSizeHasUnit = false;  // written as a size such as "650MB", not as bytes
   uint32_t FirstDiskReserve = 0;  // bytes of the first disk kept for setup.exe and SETUP.0
   int CompressionLevel = 9;
   std::string Version;  // [output] version of the one-file program ("1.2.0.15"); empty: none given

@@ -13,6 +13,8 @@ namespace {
 const std::string FixedPath = "fixed_path";          // a drive or share of the author's machine
 const std::string NotInstalled = "not_installed";    // a shortcut or run entry to a program in {app} that no entry installs
 const std::string SeveralReadmes = "several_readmes";  // the finished page offers the first only
+const std::string NoUninstall = "no_uninstall";        // an uninstall entry or flag of a setup without uninstallation
+const std::string NoDefaultAppDir = "no_default_app_dir";  // the directory page would start empty
 
 std::string FormatVersion(uint16_t word) {
   const unsigned minor = word & 0xFF;
@@ -34,6 +36,11 @@ bool Overlap(const WinVersionRange& a, const WinVersionRange& b) {
   return false;
 }
 
+// For a file a pattern found: which file on disk a message is about.
+std::string FoundAs(const ManifestFile& file) {
+  return file.FromPattern ? " (the source " + file.Source.string() + ")" : "";
+}
+
 bool IsPeFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   char head[64] = {};
@@ -52,19 +59,24 @@ public:
   void Run() {
     if (!m_.Places.Setup.Name.empty()) {  // [setup] was read
       CheckVersions(m_.Places.Setup, m_.Header.Versions, true);
-      CheckPath(m_.Places.Setup, "default_app_dir", m_.Header.DefaultAppDir.Text(), {.rooted = true});
+      CheckPath(m_.Places.Setup, "default_app_dir", m_.Header.DefaultAppDir.Text(), {.rooted = true, .segments = true});
+      if ((m_.Header.Flags & hfUsesAppDir) && m_.Header.DefaultAppDir.Empty())
+        Warn(m_.Places.Setup, "default_app_dir", NoDefaultAppDir,
+             "is missing, so the directory page starts empty and a quiet installation has no folder; give one "
+             "such as '{pf}\\" + m_.Header.AppTitle.Text() + "'");
+      CheckUninstallEntries();
     }
     CheckInstalledFiles();
     const EntryLists& e = m_.Entries;
     const EntryPlaces& p = m_.Places;
     for (size_t i = 0; i < e.Dirs.size(); ++i) {
       CheckVersions(p.Dirs[i], e.Dirs[i].Versions, false);
-      CheckPath(p.Dirs[i], "dir_path", e.Dirs[i].DirPath.Text(), {.rooted = true, .names = true});
+      CheckPath(p.Dirs[i], "dir_path", e.Dirs[i].DirPath.Text(), {.rooted = true, .segments = true, .names = true});
     }
     for (size_t i = 0; i < e.Icons.size(); ++i) {
       const IconRecord& r = e.Icons[i];
       CheckVersions(p.Icons[i], r.Versions, false);
-      CheckPath(p.Icons[i], "icon_path", r.IconPath.Text(), {.rooted = true, .names = true});
+      CheckPath(p.Icons[i], "icon_path", r.IconPath.Text(), {.rooted = true, .segments = true, .names = true});
       CheckPath(p.Icons[i], "target_path", r.TargetPath.Text(), {.installed = true});
       CheckText(p.Icons[i], "arguments", r.Arguments.Text());
       CheckPath(p.Icons[i], "start_in", r.StartIn.Text(), {});
@@ -73,7 +85,7 @@ public:
     for (size_t i = 0; i < e.IniEntries.size(); ++i) {
       const IniRecord& r = e.IniEntries[i];
       CheckVersions(p.IniEntries[i], r.Versions, false);
-      CheckPath(p.IniEntries[i], "ini_file", r.IniFile.Text(), {});
+      CheckPath(p.IniEntries[i], "ini_file", r.IniFile.Text(), {.segments = true});
       CheckText(p.IniEntries[i], "section", r.Section.Text());
       CheckText(p.IniEntries[i], "key_name", r.KeyName.Text());
       CheckText(p.IniEntries[i], "value_text", r.ValueText.Text());
@@ -82,6 +94,8 @@ public:
       const RegistryRecord& r = e.Registry[i];
       CheckVersions(p.Registry[i], r.Versions, false);
       CheckText(p.Registry[i], "sub_key", r.SubKey.Text());
+      CheckSegments(p.Registry[i], "sub_key", r.SubKey.Text());
+      if (auto problem = ControlCharacterProblem(r.SubKey.Text())) Error(p.Registry[i], "sub_key", *problem);
       CheckText(p.Registry[i], "value_name", r.ValueName.Text());
       if (r.ValueKind == rvString || r.ValueKind == rvExpandString) CheckText(p.Registry[i], "value_data", r.ValueData.Text());
     }
@@ -94,6 +108,7 @@ public:
 private:
   struct PathRules {
     bool rooted = false;     // must start at a constant, a drive or a share
+    bool segments = false;   // no empty, "." or ".." name: the path means what it says
     bool names = false;      // every name in it must be one that Windows can hold
     bool installed = false;  // a program in {app} must be installed by the setup
   };
@@ -103,11 +118,8 @@ private:
   }
 
   void Warn(const EntryPlace& at, std::string_view key, const std::string& name, const std::string& problem) {
-    const auto allowed = [&](const EntryPlace& place) {
-      return std::find(place.Allowed.begin(), place.Allowed.end(), name) != place.Allowed.end();
-    };
-    if (allowed(at) || allowed(m_.Places.Setup)) return;
-    m_.Warnings.push_back(at.PlaceOf(key) + ": warning: " + at.Name + "." + std::string(key) + ": " + problem +
+    if (at.Allows(name) || m_.Places.Setup.Allows(name)) return;
+    m_.Warnings.push_back(at.PlaceOf(key) + ": warning: " + at.Name + (key.empty() ? "" : "." + std::string(key)) + ": " + problem +
                           " [allow = [\"" + name + "\"] keeps quiet about it]");
   }
 
@@ -116,7 +128,12 @@ private:
     for (const auto& problem : UnknownConstants(text)) Error(at, key, problem);
   }
 
+  void CheckSegments(const EntryPlace& at, std::string_view key, const std::string& path) {
+    if (auto problem = SegmentProblem(path)) Error(at, key, "\"" + path + "\" " + *problem);
+  }
+
   void CheckPath(const EntryPlace& at, std::string_view key, const std::string& path, PathRules rules) {
+    if (rules.segments) CheckSegments(at, key, path);
     if (rules.names && !path.empty())
       if (auto problem = WindowsNameProblem(path)) Error(at, key, "\"" + path + "\": " + *problem);
     const auto unknown = UnknownConstants(path);
@@ -125,9 +142,14 @@ private:
     if (rules.rooted && !IsRootedPath(path))
       Error(at, key, "\"" + path + "\" is relative, so it would land in whatever folder is current; start it with a "
                      "constant such as {app}\\");
-    if (IsFixedPath(path))
-      Warn(at, key, FixedPath, "\"" + path + "\" names a folder of this machine; a constant such as {app}, {win} or "
-                               "{sys} names the one of the machine that installs");
+    if (IsFixedPath(path)) {
+      const auto constant = ConstantPathFor(path);
+      const std::string instead = constant ? "write " + *constant + ", whose constant names"
+                                  : key == "default_app_dir" ? "a constant such as {pf} names"
+                                                             : "a constant such as {app}, {win} or {sys} names";
+      Warn(at, key, FixedPath, "\"" + path + "\" names a folder of this machine; " + instead +
+                                   " the one of the machine that installs");
+    }
     if (rules.installed) CheckInstalled(at, key, path);
   }
 
@@ -162,8 +184,8 @@ private:
       if (f.Record.FileFlags & ffIsUninstaller) continue;
       const std::string& dest = f.Record.DestPath.Text();
       const std::string key = f.Where.Keys.contains("dest_path") ? "dest_path" : "dest_dir";
-      if (firstOfTable) CheckPath(f.Where, key, dest, {.rooted = true, .names = true});
-      else if (auto problem = WindowsNameProblem(dest)) Error(f.Where, key, "\"" + dest + "\": " + *problem);
+      if (firstOfTable) CheckPath(f.Where, key, dest, {.rooted = true, .segments = true, .names = true});
+      else if (auto problem = WindowsNameProblem(dest)) Error(f.Where, key, "\"" + dest + "\"" + FoundAs(f) + ": " + *problem);
       const std::string folded = FoldCase(dest);
       installed_.insert(folded);
       for (size_t slash = folded.find('\\'); slash != std::string::npos; slash = folded.find('\\', slash + 1))
@@ -171,7 +193,7 @@ private:
       // The same file twice is an error only where both entries apply on one Windows version.
       const auto [first, added] = byDest.emplace(folded, i);
       if (!added && Overlap(m_.Files[first->second].Record.Versions, f.Record.Versions))
-        Error(f.Where, key, "installs \"" + dest + "\", which " + m_.Files[first->second].Where.Name + " (" +
+        Error(f.Where, key, "installs \"" + dest + "\"" + FoundAs(f) + ", which " + m_.Files[first->second].Where.Name + " (" +
                                 m_.Files[first->second].Where.Table + ") installs too: \"" +
                                 m_.Files[first->second].Record.DestPath.Text() + "\" (Windows ignores case in names)");
       if ((f.Record.FileFlags & ffIsReadme) && ++readmes == 2)
@@ -182,6 +204,26 @@ private:
               f.Source.string() + " is no program file, so it cannot register itself; register_server is for libraries");
     }
     for (const auto& dir : m_.Entries.Dirs) folders_.insert(FoldCase(dir.DirPath.Text()));
+  }
+
+  // Without uninstallation, what only the uninstallation does never happens.
+  void CheckUninstallEntries() {
+    if (m_.Header.Flags & hfWithUninstall) return;
+    const std::string never = "with_uninstall = false, so nothing is ever uninstalled";
+    const auto warnAll = [&](const std::vector<EntryPlace>& places, const char* does) {
+      for (const auto& place : places) Warn(place, "", NoUninstall, never + " and this entry never " + does);
+    };
+    warnAll(m_.Places.UninstallDeletes, "deletes anything");
+    warnAll(m_.Places.UninstallRuns, "runs");
+    constexpr uint8_t iniUninstallFlags = inRemoveKeyOnUninstall | inRemoveSectionOnUninstall | inRemoveSectionIfEmptyOnUninstall;
+    for (size_t i = 0; i < m_.Entries.IniEntries.size(); ++i)
+      if (m_.Entries.IniEntries[i].IniFlags & iniUninstallFlags)
+        Warn(m_.Places.IniEntries[i], "", NoUninstall, never + ": its ..._on_uninstall flag has no effect");
+    constexpr uint8_t regUninstallFlags = rfRemoveValueOnUninstall | rfClearValueOnUninstall | rfRemoveRegKeyOnUninstall |
+                                          rfRemoveRegKeyIfEmptyOnUninstall;
+    for (size_t i = 0; i < m_.Entries.Registry.size(); ++i)
+      if (m_.Entries.Registry[i].RegFlags & regUninstallFlags)
+        Warn(m_.Places.Registry[i], "", NoUninstall, never + ": its ..._on_uninstall flag has no effect");
   }
 
   // A program in {app} that nothing installs would be missing on every machine.
@@ -199,7 +241,7 @@ private:
     for (size_t i = 0; i < records.size(); ++i) {
       const DeleteRecord& r = records[i];
       CheckVersions(places[i], r.Versions, false);
-      CheckPath(places[i], "delete_path", r.DeletePath.Text(), {.rooted = true});
+      CheckPath(places[i], "delete_path", r.DeletePath.Text(), {.rooted = true, .segments = true});
       if (r.DeleteKind != 2 && NamesSharedFolder(r.DeletePath.Text()))
         Error(places[i], "delete_path", "\"" + r.DeletePath.Text() + "\" would delete the " +
                                             (r.DeleteKind == 1 ? "files and folders" : "files") +
@@ -226,7 +268,8 @@ private:
 void CheckManifest(Manifest& manifest, std::vector<std::string>& problems) { Checker(manifest, problems).Run(); }
 
 const std::vector<std::string>& WarningNames() {
-  static const std::vector<std::string> names = {FixedPath, NotInstalled, SeveralReadmes};
+  static const std::vector<std::string> names = {FixedPath, NotInstalled, SeveralReadmes, NoUninstall, NoDefaultAppDir,
+                                                 OutsideSource};
   return names;
 }
 

@@ -13,6 +13,10 @@
 // Adds the errors to problems and the warnings to manifest.Warnings.
 void CheckManifest(Manifest& manifest, std::vector<std::string>& problems);
 
+// Not a warning but a permission that `allow` takes: sources outside the manifest's folder.
+inline const std::string OutsideSource = "outside_source";
+
+// The names `allow` takes: every warning's, and OutsideSource.
 const std::vector<std::string>& WarningNames();
 bool IsWarningName(std::string_view name);
 std::string WarningNameList();  // "fixed_path, not_installed, ..."

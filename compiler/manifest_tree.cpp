@@ -1,5 +1,8 @@
 #include "compiler/manifest_tree.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -17,7 +20,8 @@ constexpr int MaxIncludeDepth = 16;
 
 class TreeLoader {
 public:
-  TreeLoader(ManifestSources& sources, std::vector<std::string>& problems) : sources_(sources), problems_(problems) {}
+  TreeLoader(ManifestSources& sources, std::vector<std::string>& problems, const std::string& top)
+      : sources_(sources), problems_(problems), open_{top} {}
 
   // The table of one file with the files it includes merged beneath it.
   toml::table Load(std::string_view bytes, const std::string& name, const fs::path& baseDir, int depth) {
@@ -25,12 +29,19 @@ public:
     std::string text(bytes);
     if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
     sources_[name] = {text, baseDir};
+    // TOML is UTF-8; any other byte (a Latin-1 "é") is an encoding to change, not a character to find.
+    if (auto problem = FindUtf8Problem(text)) throw ManifestError(name + ":" + problem->Place() + ": " + problem->What);
     CheckTomlCharacters(text, name);
     toml::table root;
     try {
       root = toml::parse(text, std::string_view(name));
     } catch (const toml::parse_error& error) {
-      throw ManifestError(PlaceText(name, error.source()) + ": " + std::string(error.description()));
+      std::string description(error.description());
+      // "{pf}\Quote" and "{app}\bin" in double quotes: TOML takes the backslash for an escape.
+      if (description.find("escape sequence") != std::string::npos)
+        description += "; in double quotes a backslash starts an escape: write Windows paths in single quotes, which "
+                       "take it as written ('{app}\\bin'), or double it (\"{app}\\\\bin\")";
+      throw ManifestError(PlaceText(name, error.source()) + ": " + description);
     } catch (const TomlParserFault& fault) {
       throw ManifestError(name + ": the TOML parser cannot read this text (" + fault.what() + ")");
     }
@@ -52,26 +63,32 @@ public:
       }
       const fs::path path = baseDir / file->get();
       const std::string includedName = (fs::path(name).parent_path() / file->get()).lexically_normal().generic_string();
-      if (depth >= MaxIncludeDepth || open_.contains(includedName)) {
-        problems_.push_back(at + includedName + " includes itself, through the files it includes");
+      if (const auto cycle = std::find(open_.begin(), open_.end(), includedName);
+          depth >= MaxIncludeDepth || cycle != open_.end()) {
+        std::string chain;
+        for (auto file = cycle; file != open_.end(); ++file) chain += *file + " includes ";
+        problems_.push_back(at + "a cycle of includes: " + chain + includedName);
         continue;
       }
       std::error_code error;
       std::ifstream in;
       if (fs::is_regular_file(path, error)) in.open(path, std::ios::binary);
       if (!in.is_open()) {
-        problems_.push_back(at + "cannot read " + path.string());
+        const std::string why = !fs::exists(path, error)   ? "no such file"
+                                : fs::is_directory(path, error) ? "it is a folder, not a file"
+                                                                : std::strerror(errno);
+        problems_.push_back(at + "cannot read " + path.string() + ": " + why);
         continue;
       }
       std::stringstream content;
       content << in.rdbuf();
-      open_.insert(includedName);
+      open_.push_back(includedName);
       try {
         Overlay(merged, Load(content.str(), includedName, path.parent_path(), depth + 1));
       } catch (const ManifestError& error) {
         problems_.insert(problems_.end(), error.Problems().begin(), error.Problems().end());
       }
-      open_.erase(includedName);
+      open_.pop_back();
     }
     root.erase("include");
     Overlay(merged, std::move(root));
@@ -96,7 +113,7 @@ private:
 
   ManifestSources& sources_;
   std::vector<std::string>& problems_;
-  std::set<std::string> open_;
+  std::vector<std::string> open_;  // the files being read, each included by the one before it
 };
 
 // Replaces ${name} in every string below node; "$${" stands for "${".
@@ -118,6 +135,7 @@ public:
   }
 
   const std::set<std::string>& Used() const { return used_; }
+  const std::vector<std::string>& Written() const { return written_; }  // every ${name} met
 
 private:
   std::string ExpandText(const std::string& text, const std::string& place) {
@@ -138,6 +156,7 @@ private:
         return text;
       }
       const std::string name = text.substr(i + 2, close - i - 2);
+      written_.push_back(name);
       const auto value = values_.find(name);
       if (value == values_.end()) {
         problems_.push_back(place + ": ${" + name + "} is not defined in [defines] nor by -D " + name + "=..." +
@@ -155,6 +174,7 @@ private:
   std::vector<std::string> names_;
   std::vector<std::string>& problems_;
   std::set<std::string> used_;
+  std::vector<std::string> written_;
 };
 
 }  // namespace
@@ -168,7 +188,7 @@ ManifestTree LoadManifestTree(std::string_view text, const std::string& displayN
                               const ManifestDefines& defines) {
   ManifestTree tree;
   std::vector<std::string> problems;
-  tree.Root = TreeLoader(tree.Sources, problems).Load(text, displayName, baseDir, 0);
+  tree.Root = TreeLoader(tree.Sources, problems, displayName).Load(text, displayName, baseDir, 0);
 
   // [defines] gives the values that the command line does not.
   ManifestDefines values = defines;
@@ -188,7 +208,8 @@ ManifestTree LoadManifestTree(std::string_view text, const std::string& displayN
   expander.Expand(tree.Root, displayName);
   for (const auto& [name, value] : defines)
     if (!expander.Used().contains(name))
-      tree.Warnings.push_back("-D " + name + "=" + value + ": warning: the manifest never uses ${" + name + "}");
+      tree.Warnings.push_back("-D " + name + "=" + value + ": warning: the manifest never uses ${" + name + "}" +
+                              DidYouMean(name, expander.Written()));
   if (!problems.empty()) throw ManifestError(problems);
   return tree;
 }

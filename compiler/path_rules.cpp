@@ -57,6 +57,22 @@ std::string WithoutConstants(std::string_view path) {
   return out;
 }
 
+// Where the names of a path begin: after a drive, a share's two backslashes or a leading constant
+// with the separator that follows it.
+size_t NamesStart(std::string_view path) {
+  if (IsDriveStart(path)) return 3;
+  if (path.starts_with("\\\\")) return 2;
+  if (const auto constant = LeadingConstant(path)) {
+    const size_t end = constant->size() + 2;
+    return end < path.size() && (path[end] == '\\' || path[end] == '/') ? end + 1 : end;
+  }
+  return 0;
+}
+
+// Texts in double quotes turn these escapes into control characters.
+constexpr std::string_view EscapeLetters = "\b\t\n\f\r";
+constexpr std::string_view EscapeNames = "btnfr";
+
 }  // namespace
 
 std::string FoldCase(std::string_view text) {
@@ -108,9 +124,8 @@ std::optional<std::string> WindowsNameProblem(std::string_view path) {
   if (shortest.size() >= MaxPath)
     return "is " + std::to_string(shortest.size()) + " characters long even before its constants are expanded; "
            "Windows takes at most " + std::to_string(MaxPath - 1);
-  size_t start = 0;
-  if (IsDriveStart(path)) start = 3;
-  else if (const auto constant = LeadingConstant(path)) start = constant->size() + 2;
+  if (auto problem = ControlCharacterProblem(path)) return problem;
+  size_t start = NamesStart(path);
   while (start < path.size()) {
     const size_t end = std::min(path.find('\\', start), path.size());
     const std::string_view name = path.substr(start, end - start);
@@ -128,13 +143,59 @@ std::optional<std::string> WindowsNameProblem(std::string_view path) {
   return std::nullopt;
 }
 
+std::optional<std::string> ConstantPathFor(std::string_view fixedPath) {
+  if (!IsDriveStart(fixedPath)) return std::nullopt;
+  // Longest first: the system folder lies in the Windows folder.
+  static const std::array<std::pair<std::string_view, std::string_view>, 8> folders = {{
+      {"windows\\system32", "{sys}"}, {"winnt\\system32", "{sys}"}, {"windows\\system", "{sys}"},
+      {"program files (x86)", "{pf}"}, {"program files", "{pf}"}, {"programme", "{pf}"},
+      {"windows", "{win}"}, {"winnt", "{win}"}}};
+  const std::string folded = FoldCase(fixedPath.substr(3));
+  for (const auto& [folder, constant] : folders)
+    if (folded == folder || folded.starts_with(std::string(folder) + "\\"))
+      return std::string(constant) + std::string(fixedPath.substr(3 + folder.size()));
+  return std::nullopt;
+}
+
+std::optional<std::string> SegmentProblem(std::string_view path) {
+  const size_t start = NamesStart(path);
+  // "{group}\": a constant and a separator, then no name.
+  if (start == path.size() && LeadingConstant(path) && start > LeadingConstant(path)->size() + 2)
+    return std::string("holds an empty name (a backslash at the end); the installer would not write what it seems to name");
+  if (start >= path.size()) return std::nullopt;
+  for (size_t at = start; at <= path.size();) {
+    const size_t end = std::min(path.find_first_of("\\/", at), path.size());
+    const std::string_view name = path.substr(at, end - at);
+    if (name.empty())
+      return std::string("holds an empty name (") + (end == path.size() ? "a backslash at the end" : "two backslashes together") +
+             "); the installer would not write what it seems to name";
+    if (name == "." || name == "..")
+      return "holds the name \"" + std::string(name) + "\", which " + (name == ".." ? "climbs out of the folder before it" : "names no folder of its own") +
+             "; write the folder meant";
+    at = end + 1;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> ControlCharacterProblem(std::string_view path) {
+  for (const char c : path) {
+    if (static_cast<unsigned char>(c) >= 0x20) continue;
+    const size_t escape = EscapeLetters.find(c);
+    if (escape == std::string_view::npos) return "holds a control character, which Windows does not allow in a name";
+    return std::string("holds a control character where a double-quoted string read \"\\") + EscapeNames[escape] +
+           "\" as an escape; write Windows paths in single quotes, which take backslashes as written: '{app}\\bin'";
+  }
+  return std::nullopt;
+}
+
 bool NamesSharedFolder(std::string_view deletePath) {
   std::string path = FoldCase(deletePath);
-  for (const std::string_view tail : {"\\*.*", "\\*", "\\"})
-    if (path.ends_with(tail)) {
-      path.erase(path.size() - tail.size());
-      break;
-    }
+  // "{win}\*.ini" deletes every file of a kind in the shared folder: as bad as all of them.
+  const size_t lastSlash = path.rfind('\\');
+  if (lastSlash != std::string::npos && path.find_first_of("*?", lastSlash) != std::string::npos)
+    path.erase(lastSlash);
+  else if (path.ends_with("\\"))
+    path.pop_back();
   if (path.size() == 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':') return true;
   const auto constant = LeadingConstant(path);
   if (!constant || constant->size() + 2 != path.size()) return false;

@@ -20,12 +20,24 @@ bool IsRootedPath(std::string_view path);
 // A path that starts at a drive or share, fixed on the author's machine instead of a constant.
 bool IsFixedPath(std::string_view path);
 
+// The path with a constant in place of a well-known folder of this machine it starts with:
+// "C:\Programme\Acme" -> "{pf}\Acme", "C:\Windows\System32\x.dll" -> "{sys}\x.dll".
+std::optional<std::string> ConstantPathFor(std::string_view fixedPath);
+
 // Why Windows cannot create this path: a name with a character such as ':' or '?', a device
 // name such as CON, a name ending in a dot or space, or a path longer than MAX_PATH.
 std::optional<std::string> WindowsNameProblem(std::string_view path);
 
-// Whether a delete path names a whole shared folder ({win}, {sys}, {pf}, a drive, ...) or all
-// of its files, which no setup owns.
+// A name of the path that is empty (two backslashes together, one at the end) or "." or "..":
+// the installer would write somewhere else than the path seems to say, or nowhere.
+std::optional<std::string> SegmentProblem(std::string_view path);
+
+// Why a path holds a control character, when it does: most likely a TOML escape ("\b" in
+// "{app}\bin" written in double quotes), so the answer points to single-quoted strings.
+std::optional<std::string> ControlCharacterProblem(std::string_view path);
+
+// Whether a delete path names a whole shared folder ({win}, {sys}, {pf}, a drive, ...), all of
+// its files, or every file of a kind in it ("{win}\*.ini"), which no setup owns.
 bool NamesSharedFolder(std::string_view deletePath);
 
 // The text in lower case as Windows compares names (code page 1252 letters included).

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/binfile.h"
+#include "compiler/engine_messages.h"
 #include "formats/onefile/onefile_reader.h"
 #include "startup/block.h"
 
@@ -74,6 +75,24 @@ std::string MissingSetupHint(const SetupLocation& location) {
   return names.size() > 1 ? hint + ")" : hint;
 }
 
+std::string NoSetupHint(const fs::path& path, bool offsetsGiven) {
+  std::error_code error;
+  if (!fs::is_regular_file(path, error)) return "";
+  std::ifstream in(path, std::ios::binary);
+  std::string head(4096, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<size_t>(in.gcount()));
+  if (head.starts_with(std::string_view(SetupDataSignature, sizeof SetupDataSignature))) return "";
+  const std::string name = path.string();
+  if (path.extension() == ".toml" || head.find("[setup]") != std::string::npos)
+    return name + " is a manifest, not a built setup: build it with 'ombrel build " + name +
+           "', then name the folder the build wrote";
+  if (!offsetsGiven && head.starts_with("MZ") && FindLocatorInFile(name).State == LocatorState::None)
+    return name + " is a program that carries no setup (a plain setup.exe reads the SETUP.0 beside it): name the "
+                  "folder that holds SETUP.0, or a program made with --exe";
+  return "";
+}
+
 ReadBackSetup ReadSetupUnfiltered(const SetupLocation& location) {
   const std::string name = location.DataFile.string();
   ReadBackSetup result;
@@ -88,9 +107,9 @@ ReadBackSetup ReadSetupUnfiltered(const SetupLocation& location) {
     ReadSetupContainer(file, result.Data, false);
     result.DataEnd = file.Position();
   } catch (const EZlibError& error) {
-    throw SetupReadError(name + ": damaged setup data: " + error.Message());
+    throw SetupReadError(name + ": damaged setup data: " + EngineErrorText(error));
   } catch (const EInOutError& error) {
-    throw SetupReadError(name + ": " + error.Message());
+    throw SetupReadError(name + ": " + EngineErrorText(error));
   }
   return result;
 }

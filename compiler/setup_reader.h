@@ -34,6 +34,10 @@ SetupLocation LocateSetup(const std::filesystem::path& path, uint32_t dataOffset
 // or a file was named.
 std::string MissingSetupHint(const SetupLocation& location);
 
+// What the file at path is when it is plainly no built setup: a manifest, or (unless offsets are
+// given) a program that carries none, such as the plain setup.exe. Empty otherwise.
+std::string NoSetupHint(const std::filesystem::path& path, bool offsetsGiven);
+
 struct ReadBackSetup {
   SetupData Data;         // unfiltered: Entries hold every record in file order
   uint64_t DataEnd = 0;   // file position just after the last block

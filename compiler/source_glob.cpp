@@ -118,6 +118,27 @@ bool MatchComponents(const std::vector<std::string>& pattern, size_t p, const st
 
 bool HasWildcards(std::string_view pattern) { return pattern.find_first_of("*?[") != std::string_view::npos; }
 
+std::optional<std::string> SourcePlaceProblem(const fs::path& baseDir, std::string_view source, bool outsideAllowed) {
+  if (source.empty())
+    return "is empty; name a file, a folder or a pattern below the manifest's folder (a ${...} without a value?)";
+  // The part before the first wildcard: the folder the source cannot leave.
+  fs::path fixed;
+  for (const auto& part : fs::path(source)) {
+    if (HasWildcards(part.string())) break;
+    fixed /= part;
+  }
+  std::error_code error;
+  const fs::path base = fs::absolute(baseDir, error).lexically_normal();
+  const fs::path target = (base / fixed).lexically_normal();
+  if (!target.has_relative_path())
+    return "\"" + std::string(source) + "\" starts at the root of the file system, which no setup packs; name the folder of "
+           "the application's files";
+  const fs::path inside = target.lexically_relative(base);
+  if (outsideAllowed || (!inside.empty() && *inside.begin() != "..")) return std::nullopt;
+  return "\"" + std::string(source) + "\" lies outside " + base.string() + ", the folder of the manifest that names it; "
+         "move the files below it, or say that this is meant with allow = [\"outside_source\"]";
+}
+
 bool MatchWildcard(std::string_view pattern, std::string_view name) {
   size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
   while (n < name.size()) {

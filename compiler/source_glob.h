@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -18,6 +19,12 @@ struct SourcePatternError : std::runtime_error {
 };
 
 bool HasWildcards(std::string_view pattern);
+
+// Why a source may not be taken as written, relative to baseDir (the folder of the manifest that
+// names it): it is empty, it is the root of a file system, or (unless outsideAllowed) its fixed
+// part lies outside baseDir, through an absolute path or "..".
+std::optional<std::string> SourcePlaceProblem(const std::filesystem::path& baseDir, std::string_view source,
+                                              bool outsideAllowed);
 
 // Components separated by '/' may hold '*' (any characters), '?' (one character) and a class
 // "[abc]", "[a-z]" or "[!abc]" (one character of the set, or not of it); the component "**"

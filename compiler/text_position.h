@@ -18,5 +18,8 @@ struct TextProblem {
 std::optional<TextProblem> FindCp1252Problem(std::string_view utf8, size_t line = 1, size_t column = 1,
                                              size_t endLine = SIZE_MAX, size_t endColumn = SIZE_MAX);
 
+// The first byte of text that is not part of a UTF-8 character (a Latin-1 "é", say).
+std::optional<TextProblem> FindUtf8Problem(std::string_view text);
+
 // Why a text cannot be read as UTF-8 at all ("UTF-16 text; save it as UTF-8"), or nothing.
 std::optional<std::string> Utf16Problem(std::string_view bytes);

@@ -4,6 +4,7 @@
 
 #include "common/binfile.h"
 #include "compiler/cp1252.h"
+#include "compiler/engine_messages.h"
 #include "formats/slices/slice_format.h"
 #include "formats/slices/slice_reader.h"
 #include "startup/block.h"
@@ -78,12 +79,7 @@ struct DataReader {
 };
 
 // A fault in the words of a tool: the reader's reason, not the installer's message.
-std::string Describe(const std::exception& error) {
-  if (const auto* corrupted = dynamic_cast<const ESourceCorrupted*>(&error)) return corrupted->Reason();
-  if (const auto* zlib = dynamic_cast<const EZlibInternalError*>(&error); zlib && zlib->Code() == -5)
-    return "the compressed data ends before its stream does";
-  return error.what();
-}
+std::string Describe(const std::exception& error) { return EngineErrorText(error); }
 
 // Whether data at this location starts where the previous data ends: right after it, or at the
 // start of the next slice when the previous one had no room left for a data header.
@@ -173,7 +169,7 @@ void CheckEngineLoads(const SetupLocation& location, const DataHeader& header, V
                                "the installer would stop there with its message: check the manifest's minimum "
                                "Windows versions"});
     } catch (const Exception& error) {
-      report.Faults.push_back({"the engine's loader failed: " + error.Message(),
+      report.Faults.push_back({"the engine's loader failed: " + EngineErrorText(error),
                                "the setup data is damaged or was written by another version of ombrel: build again"});
     }
   }
@@ -217,10 +213,13 @@ VerifyReport VerifySetup(const SetupLocation& location) {
     report.Faults.push_back({location.DataFile.string() + ": " + std::to_string(setup.FileSize - setup.DataEnd) +
                                  " bytes after the setup data",
                              CopyAgainHint});
-  if (location.SingleFile && filesOffset != setup.DataEnd)
+  // Every file's data would be read from the wrong place: one cause, one fault.
+  if (location.SingleFile && filesOffset != setup.DataEnd) {
     report.Faults.push_back({"the file data offset " + std::to_string(filesOffset) +
                                  " is not where the setup data ends (" + std::to_string(setup.DataEnd) + ")",
                              "give --offsets the two numbers the build printed after /SL"});
+    return report;
+  }
 
   // The engine takes a files offset of 0 for slices and reads it as a signed 32-bit number.
   if (location.SingleFile && (filesOffset == 0 || filesOffset > INT32_MAX)) {

@@ -443,6 +443,26 @@ TEST(Build, VerifyOfAFolderPointsToItsSingleFile) {
   }
 }
 
+// Wrong offsets are one cause, however many files they put out of reach; the engine's reasons
+// come in the compiler's English, not in the installer's German.
+TEST(Build, VerifySaysEachCauseOnceInEnglish) {
+  CompilerScratch scratch;
+  for (int i = 0; i < 20; ++i) scratch.Write("d/f" + std::to_string(i), NoiseBytes(300, i));
+  BuildOptions options = scratch.Options();
+  options.SingleFileName = "SETUP.DAT";
+  const BuildResult result =
+      BuildSetup(scratch.Parse("[setup]\napp_title = \"S\"\n[[files]]\nsource = \"d/*\"\ndest_dir = \"{app}\"\n"), options);
+  const fs::path file = options.OutputDir / "SETUP.DAT";
+  const auto wrong = VerifySetup(LocateSetup(file, result.DataOffset, result.FilesOffset + 7)).Faults;
+  ASSERT_EQ(wrong.size(), 1u) << wrong.back().Message;
+  EXPECT_NE(wrong[0].Message.find("is not where the setup data ends"), std::string::npos) << wrong[0].Message;
+
+  fs::resize_file(file, result.FilesOffset - 10);
+  const auto cut = VerifySetup(LocateSetup(file, result.DataOffset, std::nullopt)).Faults;
+  ASSERT_FALSE(cut.empty());
+  EXPECT_NE(cut[0].Message.find("the file ends before its data does"), std::string::npos) << cut[0].Message;
+}
+
 TEST(Build, SingleFileHoldsTheSetupDataThenTheFileData) {
   CompilerScratch scratch;
   scratch.Write("a.txt", "alpha");

@@ -12,6 +12,8 @@
 namespace {
 
 const std::string Head = "[setup]\napp_title = \"App\"\n";
+// The same with the folder that keeps the no_default_app_dir warning away.
+const std::string FullHead = Head + "default_app_dir = '{pf}\\App'\n";
 
 std::string FileEntry(const std::string& source, const std::string& dest, const std::string& extra = "") {
   return "[[files]]\nsource = \"" + source + "\"\ndest_path = '" + dest + "'\n" + extra;
@@ -84,7 +86,7 @@ TEST_F(ManifestChecks, CertainMistakesAreErrorsAtTheirKey) {
       {twoDest, "setup.toml:8:13: files[2].dest_path: installs \"{app}\\APP.EXE\", which files[1] (setup.toml:3:1) "
                 "installs too"},
       {FileEntry("a.txt", "{app}\\lib\\x.dll") + "[[files]]\nsource = \"lib/**/*.dll\"\ndest_dir = '{app}\\lib'\n",
-       "files[2].dest_dir: installs \"{app}\\lib\\x.dll\", which files[1]"},
+       "files[2].dest_dir: installs \"{app}\\lib\\x.dll\" (the source "},
       {FileEntry("a.txt", "{sys}\\a.dll", "register_server = true\n"), "files[1].register_server: "},
       {"below_win_version = { win = \"4.0\", nt = \"0\" }\n",
        "setup.below_win_version: on Windows the minimum 4.0 is not below the limit 4.0, so the setup never runs there"},
@@ -96,6 +98,23 @@ TEST_F(ManifestChecks, CertainMistakesAreErrorsAtTheirKey) {
        "uninstall_delete[1].delete_path: \"{win}\" would delete the files and folders of a folder that other programs share"},
       {"[[install_delete]]\ndelete_path = '{sys}\\*.*'\n", "\"{sys}\\*.*\" would delete the files of a folder"},
       {"[[uninstall_delete]]\ndelete_path = 'C:\\'\ndelete_kind = \"delete_files_and_dirs\"\n", "\"C:\\\" would delete"},
+      // Names that are empty, "." or "..": the path would not mean what it says.
+      {FileEntry("a.txt", "{app}\\..\\..\\Windows\\a.dll"),
+       "setup.toml:5:13: files[1].dest_path: \"{app}\\..\\..\\Windows\\a.dll\" holds the name \"..\", which climbs out"},
+      {"[[files]]\nsource = \"a.txt\"\ndest_dir = '{app}\\.'\n", "files[1].dest_dir: \"{app}\\.\\a.txt\" holds the name \".\""},
+      {FileEntry("a.txt", "{app}\\bin\\"), "files[1].dest_path: \"{app}\\bin\\\" holds an empty name (a backslash at the end)"},
+      {"[[dirs]]\ndir_path = '{app}\\\\x'\n", "dirs[1].dir_path: \"{app}\\\\x\" holds an empty name (two backslashes together)"},
+      {"[[icons]]\nicon_path = '{group}\\'\ntarget_path = '{sys}\\n.exe'\n", "icons[1].icon_path: \"{group}\\\" holds an empty name"},
+      {"[[ini]]\nini_file = '{win}\\..\\x.ini'\nsection = 'S'\n", "setup.toml:4:12: ini[1].ini_file: \"{win}\\..\\x.ini\" holds the name \"..\""},
+      {"[[registry]]\nroot_key = \"HKCU\"\nsub_key = 'Software\\Acme\\'\n", "setup.toml:5:11: registry[1].sub_key: \"Software\\Acme\\\" holds an empty name"},
+      {"[[uninstall_delete]]\ndelete_path = '{app}\\..'\n", "uninstall_delete[1].delete_path: \"{app}\\..\" holds the name \"..\""},
+      {"default_app_dir = '{pf}\\.\\App'\n", "setup.toml:3:19: setup.default_app_dir: \"{pf}\\.\\App\" holds the name \".\""},
+      {"[[uninstall_delete]]\ndelete_path = '{win}\\*.ini'\n", "\"{win}\\*.ini\" would delete the files of a folder"},
+      // A Windows path in double quotes, where TOML reads "\b" and "\n" as escapes.
+      {"[[files]]\nsource = \"a.txt\"\ndest_path = \"{app}\\bin\"\n",
+       "files[1].dest_path: \"{app}\x08in\": holds a control character where a double-quoted string read \"\\b\" as an "
+       "escape; write Windows paths in single quotes"},
+      {"[[registry]]\nroot_key = \"HKCU\"\nsub_key = \"Software\\new\"\n", "registry[1].sub_key: holds a control character where a double-quoted string read \"\\n\""},
   };
   for (const auto& c : cases) {
     const auto problems = ProblemsOf(scratch, Head + c.body);
@@ -154,19 +173,39 @@ TEST_F(ManifestChecks, LikelyMistakesWarnUnlessAllowed) {
        "warning: uninstall_run[1].program: \"{app}\\cleanup.exe\""},
       {FileEntry("a.txt", "{app}\\a.txt", "is_readme = true\n") + FileEntry("a.txt", "{app}\\b.txt", "is_readme = true\n"),
        "several_readmes", "warning: files[2].is_readme: \"{app}\\b.txt\" is a second readme"},
+      {"with_uninstall = false\n[[uninstall_run]]\nprogram = '{sys}\\x.exe'\n", "no_uninstall",
+       "setup.toml:4:1: warning: uninstall_run[1]: with_uninstall = false, so nothing is ever uninstalled"},
+      {"with_uninstall = false\n[[ini]]\nsection = 'S'\nremove_section_on_uninstall = true\n", "no_uninstall",
+       "warning: ini[1]: with_uninstall = false, so nothing is ever uninstalled: its ..._on_uninstall flag"},
+      {"", "no_default_app_dir", "setup.toml:1:1: warning: setup.default_app_dir: is missing"},
   };
   for (const auto& c : cases) {
     const Manifest loud = scratch.Parse(Head + c.body);
     EXPECT_TRUE(AnyHas(loud.Warnings, c.warning)) << "expected: " << c.warning << "\ngot:\n" << Lines(loud.Warnings);
     // [setup]'s allow list silences the warning in the whole manifest.
-    const Manifest quiet = scratch.Parse(Head + "allow = [\"" + c.name + "\"]\n" + c.body);
+    const Manifest quiet = scratch.Parse(FullHead + "allow = [\"" + c.name + "\"]\n" + c.body);
     EXPECT_TRUE(quiet.Warnings.empty()) << c.body << Lines(quiet.Warnings);
   }
   // An entry's own list silences it for that entry only.
-  const Manifest entryQuiet = scratch.Parse(Head + FileEntry("a.txt", "C:\\x.dll", "allow = [\"fixed_path\"]\n") +
+  const Manifest entryQuiet = scratch.Parse(FullHead + FileEntry("a.txt", "C:\\x.dll", "allow = [\"fixed_path\"]\n") +
                                             FileEntry("a.txt", "D:\\y.dll"));
   ASSERT_EQ(entryQuiet.Warnings.size(), 1u) << Lines(entryQuiet.Warnings);
   EXPECT_NE(entryQuiet.Warnings[0].find("files[2]"), std::string::npos) << entryQuiet.Warnings[0];
+
+  // A drive where a constant belongs: the constant for a well-known folder, {pf} for the application's.
+  const struct {
+    std::string key, path, advice;
+  } fixed[] = {
+      {"default_app_dir", "C:\\Programme\\Acme", "write {pf}\\Acme, whose constant names"},
+      {"default_app_dir", "D:\\Apps\\Acme", "a constant such as {pf} names"},
+      {"dest_path", "C:\\WINDOWS\\System32\\a.dll", "write {sys}\\a.dll"},
+  };
+  for (const auto& c : fixed) {
+    const std::string body = c.key == "default_app_dir" ? Head + c.key + " = '" + c.path + "'\n"
+                                                        : FullHead + FileEntry("a.txt", c.path);
+    const Manifest m = scratch.Parse(body);
+    EXPECT_TRUE(AnyHas(m.Warnings, c.advice)) << c.advice << "\ngot:\n" << Lines(m.Warnings);
+  }
 
   const auto problems = ProblemsOf(scratch, Head + FileEntry("a.txt", "C:\\x.dll", "allow = [\"fixed_paths\"]\n"));
   EXPECT_TRUE(AnyHas(problems, "files[1].allow: \"fixed_paths\" is no warning's name; did you mean fixed_path?"))
@@ -196,6 +235,69 @@ TEST_F(ManifestChecks, AllProblemsOfAManifestAtOnce) {
   };
   for (const auto& text : expected) EXPECT_TRUE(AnyHas(problems, text)) << text << "\ngot:\n" << Lines(problems);
   EXPECT_EQ(problems.size(), expected.size()) << Lines(problems);
+}
+
+// A missing key does not hide the "did you mean" of its typo, one wrong key does not hide the
+// others of its entry, a wrong source does not hide its destination, and a key in the wrong table
+// is sent to its own; every problem once, in the order of the file.
+TEST_F(ManifestChecks, EveryMistakeOnceInTheOrderOfTheFile) {
+  const auto problems = ProblemsOf(scratch, "[setup]\napp_tittle = \"App\"\n"
+                                            "[[registry]]\nroot_key = \"HKXX\"\nsub_key = 'S'\nvalu_name = 'V'\n"
+                                            "value_kind = \"dword\"\nvalue_data = \"x\"\n"
+                                            "[[files]]\nsource = \"missing.txt\"\ndest_path = 'rel.txt'\ndisk_size = 5\n"
+                                            "[output]\napp_title = \"A\"\n");
+  const std::vector<std::string> expected = {
+      "setup.toml:1:1: setup: app_title is missing",
+      "setup.toml:2:1: setup.app_tittle: unknown key; did you mean app_title?",
+      "setup.toml:4:12: registry[1].root_key: expected one of HKCR, HKCU, HKLM",
+      "setup.toml:6:1: registry[1].valu_name: unknown key; did you mean value_name?",
+      "setup.toml:8:14: registry[1].value_data: expected a 32-bit number",
+      "setup.toml:10:10: files[1].source: the file ",
+      "setup.toml:11:13: files[1].dest_path: \"rel.txt\" is relative",
+      "setup.toml:12:1: files[1].disk_size: unknown key here; it belongs in [output]",
+      "setup.toml:14:1: output.app_title: unknown key here; it belongs in [setup]",
+  };
+  ASSERT_EQ(problems.size(), expected.size()) << Lines(problems);
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(problems[i].find(expected[i]), 0u) << Lines(problems);
+}
+
+// A source stays in the folder of the manifest that names it, unless the author says otherwise;
+// an empty one or the root of the file system is never taken.
+TEST(ManifestSources, StayInTheManifestsFolderUnlessAllowed) {
+  CompilerScratch scratch;
+  scratch.Write("outside.txt", "o");
+  scratch.Write("m/inside.txt", "i");
+  const std::string outside = (scratch.Root() / "outside.txt").string();
+  const auto parse = [&](const std::string& entry, const ManifestDefines& defines = {}) {
+    return ParseManifest("[setup]\napp_title = \"A\"\n[[files]]\ndest_dir = '{app}'\n" + entry, "setup.toml",
+                         scratch.Root() / "m", defines);
+  };
+  const struct {
+    std::string entry;
+    ManifestDefines defines;
+    std::string message;
+  } refused[] = {
+      {"source = \"\"\n", {}, "setup.toml:5:10: files[1].source: is empty"},
+      {"source = \"${payload}\"\n", {{"payload", ""}}, "files[1].source: is empty"},
+      {"source = \"${payload}/**\"\n", {{"payload", ""}}, "\"/**\" starts at the root of the file system"},
+      {"source = \"/\"\nallow = [\"outside_source\"]\n", {}, "\"/\" starts at the root of the file system"},
+      {"source = \"../../../../../../../../*\"\nallow = [\"outside_source\"]\n", {}, "starts at the root"},
+      {"source = \"../outside.txt\"\n", {}, "\"../outside.txt\" lies outside " + (scratch.Root() / "m").string()},
+      {"source = \"" + outside + "\"\n", {}, "lies outside"},
+      {"source = \"inside.txt/../../*.txt\"\n", {}, "lies outside"},
+  };
+  for (const auto& c : refused) {
+    try {
+      parse(c.entry, c.defines);
+      ADD_FAILURE() << "accepted: " << c.entry;
+    } catch (const ManifestError& error) {
+      EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << c.message << "\ngot: " << error.what();
+    }
+  }
+  EXPECT_EQ(parse("source = \"../outside.txt\"\nallow = [\"outside_source\"]\n").Files.at(0).Source.filename(), "outside.txt");
+  EXPECT_EQ(ParseManifest("[setup]\napp_title = \"A\"\nallow = [\"outside_source\"]\n[[files]]\ndest_dir = '{app}'\n"
+                          "source = \"" + outside + "\"\n", "setup.toml", scratch.Root() / "m").Files.size(), 1u);
+  EXPECT_EQ(parse("source = \"../m/./inside.txt\"\n").Files.size(), 1u);  // out and back in
 }
 
 // A character outside code page 1252 is shown where it stands: in the manifest, or in a text file.

@@ -57,13 +57,14 @@ ProgramRun RunOmbrel(const fs::path& dir, const std::vector<std::string>& args) 
           CompilerScratch::Read(dir / "stderr")};
 }
 
-const std::string Manifest = "[setup]\napp_title = \"App\"\nwith_uninstall = false\n"
+const std::string Manifest = "[setup]\napp_title = \"App\"\nwith_uninstall = false\ndefault_app_dir = '{pf}\\App'\n"
                              "[[files]]\nsource = \"app/*\"\ndest_dir = \"{app}\"\n";
 
 TEST(CommandLine, OddArgumentsGetAClearMessageAndTheUsageOnlyWhenItHelps) {
   CompilerScratch scratch;
   scratch.Write("setup.toml", Manifest);
   scratch.Write("app/a.txt", "a");
+  scratch.Write("plain.exe", CompilerScratch::Read(std::string(OB_SOURCE_DIR) + "/examples/demo/app/hello.exe"));
   struct Case {
     std::vector<std::string> args;
     int exit;
@@ -78,7 +79,18 @@ TEST(CommandLine, OddArgumentsGetAClearMessageAndTheUsageOnlyWhenItHelps) {
       {{"build", "setup.toml", "-o", "--single-file"}, 2, "ombrel: -o needs a folder\n", true},
       {{"build", "setup.toml", "--single-file="}, 2, "ombrel: --single-file= needs a file name\n", true},
       {{"build", "setup.toml", "--setup-exe", "none.exe"}, 1, "ombrel: --setup-exe: none.exe is not a file\n", false},
-      {{"build", "missing.toml"}, 1, "missing.toml: cannot read the manifest\n", false},
+      {{"build", "setup.toml", "--quite"}, 2, "ombrel: unknown option --quite; did you mean --quiet?\n", true},
+      {{"verify", "out", "--offset", "1", "2"}, 2, "ombrel: unknown option --offset; did you mean --offsets?\n", true},
+      {{"build", "setup.toml", "--single-file=setup.exe"}, 2, "ombrel: --single-file takes a plain file name that is none of", true},
+      {{"build", "setup.toml", "--single-file=SETUP.3"}, 2, "ombrel: --single-file takes a plain file name that is none of", true},
+      {{"build", "setup.toml", "--exe", "out/Setup.exe", "-o", "elsewhere"}, 2,
+       "ombrel: --exe out/Setup.exe and -o elsewhere name different folders", true},
+      {{"build", "setup.toml", "--uninstaller", "app/a.txt"}, 1, "ombrel: --uninstaller: app/a.txt is not a Windows GUI program\n", false},
+      {{"build", "app"}, 1, "app is a folder; name the manifest file (no .toml file is in it)\nombrel: 1 error\n", false},
+      {{"build", "."}, 1, ". is a folder; name the manifest file, such as ./setup.toml\n", false},
+      {{"list", "setup.toml"}, 1, "ombrel: setup.toml is a manifest, not a built setup: build it with 'ombrel build setup.toml'", false},
+      {{"verify", "plain.exe"}, 1, "ombrel: plain.exe is a program that carries no setup", false},
+      {{"build", "missing.toml"}, 1, "missing.toml: cannot read the manifest: No such file or directory\n", false},
       {{"verify", "nowhere"}, 1, "ombrel: nowhere does not exist\n", false},
       {{"list"}, 2, "ombrel: list needs a path\n", true},
       {{"frobnicate"}, 2, "ombrel: unknown command: frobnicate\n", true},

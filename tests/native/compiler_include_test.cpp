@@ -23,6 +23,7 @@ TEST(ManifestDefines, CommandLineValuesOverDefaults) {
   scratch.Write("a.txt", "a");
   const std::string toml = "[defines]\nversion = \"1.0\"\nedition = \"Home\"\n"
                            "[setup]\napp_title = \"App\"\napp_title_ver = \"App ${edition} ${version}\"\n"
+                           "default_app_dir = '{pf}\\App'\n"
                            "footer_text = \"costs $${price}\"\n"
                            "[[files]]\nsource = \"a.txt\"\ndest_path = '{app}\\${edition}.txt'\n"
                            "[output]\nversion = \"${version}.0.0\"\n";
@@ -40,7 +41,7 @@ TEST(ManifestDefines, CommandLineValuesOverDefaults) {
   // A value given but never used is most likely a mistyped name.
   const Manifest unused = ParseManifest(toml, "setup.toml", scratch.Root(), {{"verison", "2.1"}});
   ASSERT_EQ(unused.Warnings.size(), 1u);
-  EXPECT_EQ(unused.Warnings[0], "-D verison=2.1: warning: the manifest never uses ${verison}");
+  EXPECT_EQ(unused.Warnings[0], "-D verison=2.1: warning: the manifest never uses ${verison}; did you mean version?");
 }
 
 TEST(ManifestDefines, Mistakes) {
@@ -96,7 +97,8 @@ TEST(ManifestInclude, Mistakes) {
   } cases[] = {
       {"include = \"none.toml\"\n" + setup, "setup.toml:1:11: include: cannot read "},
       {"include = 3\n" + setup, "setup.toml:1:11: include: expected the name of a manifest file"},
-      {"include = \"loop.toml\"\n" + setup, "loop2.toml:1:12: include: loop.toml includes itself"},
+      {"include = \"loop.toml\"\n" + setup,
+       "loop2.toml:1:12: include: a cycle of includes: loop.toml includes loop2.toml includes loop.toml"},
       {"include = \"bad.toml\"\n" + setup, "bad.toml:2:15: setup.footer_text: expected a string"},
       {"include = \"bad.toml\"\n" + setup, "bad.toml:3:1: setup.colour: unknown key"},
   };

@@ -92,6 +92,8 @@ license_file = "l.txt"
 TEST(Manifest, ErrorsNameFileLineColumnAndKey) {
   CompilerScratch scratch;
   scratch.Write("a.txt", "a");
+  scratch.Write("empty.txt", "");
+  scratch.Write("folder/x.txt", "x");
   const std::string head = "[setup]\napp_title = \"App\"\n";
   const std::string file = "[[files]]\nsource = \"a.txt\"\ndest_dir = \"{app}\"\n";
   const std::string reg = "[[registry]]\nroot_key = \"HKLM\"\nsub_key = \"S\"\n";
@@ -128,7 +130,17 @@ TEST(Manifest, ErrorsNameFileLineColumnAndKey) {
       {head + "min_win_version = { win = \"4.0\", nt = \"NT4\" }\n", "setup.min_win_version.nt: \"NT4\" is not a Windows version"},
       {head + "below_win_version = { win = \"0\", nt = \"0\", me = \"4.9\" }\n", "setup.below_win_version.me: unknown key"},
       {head + "background_color = \"teal\"\n", "setup.background_color: \"teal\" is neither #RRGGBB"},
-      {head + "license_file = \"nope.txt\"\n", "setup.license_file: cannot read"},
+      {head + "license_file = \"nope.txt\"\n", "setup.license_file: cannot read " + scratch.Root().string() +
+                                                 "/nope.txt: No such file or directory"},
+      {head + "license_file = \"empty.txt\"\n", "setup.license_file: " + scratch.Root().string() +
+                                                  "/empty.txt is empty, so its page would not show"},
+      {head + "info_after_file = \"folder\"\n", "setup.info_after_file: cannot read " + scratch.Root().string() +
+                                                  "/folder: it is a folder, not a file"},
+      // Windows paths in double quotes, and a file saved as Latin-1.
+      {head + "default_app_dir = \"{pf}\\Quote\"\n",
+       "setup.toml:3:25: Error while parsing string: unknown escape sequence '\\Q'; in double quotes a backslash starts an escape: write Windows "
+       "paths in single quotes"},
+      {head + "footer_text = \"caf\xE9\"\n", "setup.toml:3:19: the byte 0xE9, which is not UTF-8 (save the file as UTF-8)"},
       {head + "[[dirs]]\nkeep_on_uninstall = true\n", "dirs[1]: dir_path is missing"},
       {head + "[[run]]\nprogram = \"p\"\nno_wait = \"yes\"\n", "run[1].no_wait: expected true or false"},
       {head + "[[icons]]\nicon_path = \"i\"\ntarget_path = \"t\"\nicon_index = 2147483648\n", "icons[1].icon_index"},

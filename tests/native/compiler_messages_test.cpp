@@ -29,11 +29,12 @@ OmbrelRun Ombrel(const std::string& arguments) {
 TEST(CompilerMessages, ExitCodesAndMessages) {
   CompilerScratch scratch;
   scratch.Write("a.txt", "a");
-  scratch.Write("stand-in.exe", "stand-in");
+  scratch.Write("stand-in.exe", CompilerScratch::Read(std::string(OB_SOURCE_DIR) + "/examples/demo/app/hello.exe"));
   const std::string dir = scratch.Root().string() + "/";
   scratch.Write("bad.toml", "[setup]\napp_title = \"A ${edition}\"\ndefault_app_dri = 'x'\n"
                             "[[files]]\nsource = \"a.txt\"\ndest_path = 'app.exe'\n"
                             "[[icons]]\nicon_path = '{group}\\A'\ntarget_path = '{app}\\a.exe'\n");
+  scratch.Write("one.toml", "[setup]\ndefault_app_dir = '{pf}\\A'\n");
   scratch.Write("good.toml", "[defines]\nedition = \"Home\"\n[setup]\napp_title = \"A ${edition}\"\n"
                              "[[files]]\nsource = \"a.txt\"\ndest_path = 'C:\\a.txt'\n");
   struct Case {
@@ -46,11 +47,19 @@ TEST(CompilerMessages, ExitCodesAndMessages) {
        {dir + "bad.toml:9:15: warning: icons[1].target_path: \"{app}\\a.exe\" is installed by no [[files]] entry",
         dir + "bad.toml:3:1: setup.default_app_dri: unknown key; did you mean default_app_dir?",
         dir + "bad.toml:6:13: files[1].dest_path: \"app.exe\" is relative", "ombrel: 2 errors"}},
-      {"build " + dir + "good.toml -o " + dir + "out --uninstaller " + dir + "stand-in.exe -Dedition=Pro -D editon=x",
+      {"build " + dir + "bad.toml -D edition=Pro --json",
+       1,
+       {"\"errors\":[\"" + dir + "bad.toml:3:1: setup.default_app_dri: unknown key; did you mean default_app_dir?\",\"" + dir +
+            "bad.toml:6:13: files[1].dest_path:",
+        "\"warnings\":[\"" + dir + "bad.toml:1:1: warning: setup.default_app_dir: is missing", "bad.toml:9:15: warning: icons[1]"}},
+      {"build " + dir + "good.toml -o " + dir + "out --uninstaller " + dir + "stand-in.exe -D edition=Home -Dedition=Pro "
+       "-D editon=x",
        0,
-       {"-D editon=x: warning: the manifest never uses ${editon}",
+       {"ombrel: warning: -D edition=Pro replaces -D edition=Home given before it",
+        "-D editon=x: warning: the manifest never uses ${editon}; did you mean edition?",
         dir + "good.toml:7:13: warning: files[1].dest_path: \"C:\\a.txt\" names a folder of this machine", "wrote "}},
       {"build " + dir + "good.toml -D edition", 2, {"ombrel: -D takes NAME=VALUE: edition"}},
+      {"build " + dir + "one.toml", 1, {"one.toml:1:1: setup: app_title is missing\nombrel: 1 error\n"}},
   };
   for (const auto& c : cases) {
     const OmbrelRun run = Ombrel(c.arguments);

@@ -97,11 +97,13 @@ TEST(PackagedSources, DiskSizesInBytesWithUnitsOrAsAFloppy) {
   CompilerScratch scratch;
   const std::string output = Head + "[output]\n";
   EXPECT_EQ(scratch.Parse(output + "disk_size = \"1.44MB\"\nfirst_disk_reserve = \"200KB\"\n").FirstDiskReserve, 204'800u);
+  // "2GB" is one byte more than a slice's offsets reach: it means the largest slice.
+  EXPECT_EQ(scratch.Parse(output + "disk_size = \"2GB\"\n").DiskSize, 2'147'483'647u);
   struct Error {
     std::string toml, message;
   } errors[] = {
       {output + "disk_size = \"1440\"\n", "output.disk_size: \"1440\" is no size"},
-      {output + "disk_size = \"2GB\"\n", "output.disk_size: 2147483648 bytes is outside 17 to 2147483647"},
+      {output + "disk_size = \"2.5GB\"\n", "output.disk_size: 2684354560 bytes is outside 17 to 2147483647"},
       {output + "disk_size = true\n", "output.disk_size: expected a number of bytes or a size"},
       {output + "first_disk_reserve = 1000\n", "output.first_disk_reserve: needs disk_size"},
       {output + "disk_size = 1000\nfirst_disk_reserve = 990\n", "output.first_disk_reserve: leaves the first disk less than 17"},
@@ -228,6 +230,14 @@ TEST(BuildOutput, WarnsOfADiskSizeThatLooksMistaken) {
   const auto many = warnings(Head + "[output]\ndisk_size = 100\n" + files);
   EXPECT_NE(diskWarning(many, " slices of disk_size (100 bytes) each; disk_size counts bytes"), "");
   EXPECT_EQ(diskWarning(warnings(Head + "[output]\ndisk_size = 1000\n" + files), "slices of"), "");
+  // Written with a unit, the size was no slip of the unit.
+  const auto unit = warnings(Head + "[output]\ndisk_size = \"100B\"\n" + files);
+  EXPECT_NE(diskWarning(unit, " slices of disk_size (100 bytes) each; was a larger size meant"), "");
+  // One file holds everything: disk_size cannot apply.
+  BuildOptions single = scratch.Options();
+  single.SingleFileName = "SETUP.DAT";
+  EXPECT_NE(diskWarning(BuildSetup(scratch.Parse(Head + "[output]\ndisk_size = 1000\n" + files), single).Warnings,
+                        "disk_size has no effect: --single-file writes one file"), "");
 
   // SETUP.0 carries the license text: a long one of random letters makes it larger than a disk.
   std::string letters = NoiseBytes(80000, 6);

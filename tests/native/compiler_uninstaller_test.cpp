@@ -159,6 +159,9 @@ TEST(Uninstaller, ListAndVerifyShowIt) {
             std::string::npos)
       << listing.str();
   EXPECT_EQ(listing.str().find("(uninstaller)"), listing.str().rfind("(uninstaller)"));  // once
+  // No title of its own: the listing says the one the installer gives the icon.
+  EXPECT_NE(listing.str().find("uninstall_icon_title \"\" (so the installer names it \"Deinstalliere U\")"),
+            std::string::npos) << listing.str();
 
   VerifyReport report = VerifySetup(LocateSetup(out, 0, std::nullopt));
   EXPECT_TRUE(report.Faults.empty()) << report.Faults.front();
