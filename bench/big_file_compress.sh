@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Compiles a setup of one large file (default 200 MB of real files of this machine joined into
 # one) with `ombrel build` on one thread and on every core, in one run, and prints both times and
-# the speed-up; and the size of its compressed data against one unbroken zlib stream of the same
-# file at the same level, which shows what compressing in pieces costs.
+# the speed-up; and the size of its compressed data (in pieces, default level) against one
+# unbroken stream of the same file from zlib at its level 9.
 #
 # Environment: OMBREL (default build/release/compiler/ombrel, built with the release preset when
 # missing), PAYLOAD_MB (default 200), WORK (default a new temporary folder, removed afterwards).
@@ -53,9 +53,9 @@ plain=$(stat -c %s "$work/big.bin")
 packed=$("$ombrel" list "$work/all" --json | python3 -c 'import json, sys; print(json.load(sys.stdin)["files"][0]["packed_size"])')
 single=$(python3 -c 'import sys, zlib; print(len(zlib.compress(open(sys.argv[1], "rb").read(), 9)))' "$work/big.bin")
 
-printf 'one file of %d bytes, compression level 9\n' "$plain"
+printf 'one file of %d bytes, the default compression level\n' "$plain"
 printf 'ombrel build -j 1:     %7.2f s\n' "$one_s"
 printf 'ombrel build (%d cores): %7.2f s\n' "$cores" "$all_s"
 awk -v a="$one_s" -v b="$all_s" -v p="$packed" -v s="$single" 'BEGIN {
   printf "speed-up: %.2f\n", a / b
-  printf "compressed: %d bytes in pieces, %d bytes as one zlib stream: %+d bytes (%+.3f%%)\n", p, s, p - s, (p - s) * 100 / s }'
+  printf "compressed: %d bytes in pieces, %d bytes as one stream of zlib -9: %+d bytes (%+.3f%%)\n", p, s, p - s, (p - s) * 100 / s }'

@@ -10,14 +10,12 @@
 
 namespace {
 
-// The piece's input preceded by up to DeflateDictionarySize bytes before it; the file must still
-// be as large as when the build looked at it.
-std::string ReadPieceWithDictionary(const ManifestFile& file, uint64_t start, size_t dictionary, size_t size,
-                                    bool last, const std::string& where) {
+// The piece's input; the file must still be as large as when the build looked at it.
+std::string ReadPiece(const ManifestFile& file, uint64_t start, size_t size, bool last, const std::string& where) {
   std::ifstream in(file.Source, std::ios::binary);
   if (!in) throw BuildError(where + ": cannot open the source");
-  std::string bytes(dictionary + size, '\0');
-  in.seekg(static_cast<std::streamoff>(start - dictionary));
+  std::string bytes(size, '\0');
+  in.seekg(static_cast<std::streamoff>(start));
   in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (in.bad()) throw BuildError(where + ": cannot read the source");
   if (static_cast<size_t>(in.gcount()) != bytes.size() || (last && in.peek() != std::char_traits<char>::eof()))
@@ -108,11 +106,9 @@ void FilePacker::Compress(Piece& piece) {
     }
     const uint64_t start = piece.Index * DeflatePieceSize;
     const auto size = static_cast<size_t>(std::min<uint64_t>(DeflatePieceSize, file.SourceSize - start));
-    const auto dictionary = static_cast<size_t>(std::min<uint64_t>(DeflateDictionarySize, start));
     const bool last = piece.Index + 1 == DeflatePieceCount(file.SourceSize);
-    const std::string bytes = ReadPieceWithDictionary(file, start, dictionary, size, last, where);
-    const std::string_view plain = std::string_view(bytes).substr(dictionary);
-    piece.Packed = DeflatePiece(std::string_view(bytes).substr(0, dictionary), plain, level_, last);
+    const std::string plain = ReadPiece(file, start, size, last, where);
+    piece.Packed = DeflatePiece(plain, level_, last);
     piece.Adler = Adler32(plain);
     std::lock_guard lock(mutex_);
     bytesRead_ += size;

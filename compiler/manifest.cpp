@@ -19,6 +19,7 @@
 #include "compiler/manifest_checks.h"
 #include "compiler/manifest_tree.h"
 #include "compiler/manifest_values.h"
+#include "compiler/piece_deflate.h"
 #include "compiler/source_glob.h"
 #include "compiler/suggest.h"
 #include "compiler/text_position.h"
@@ -564,7 +565,7 @@ private:
         m.FirstDiskReserve = static_cast<uint32_t>(*reserve);
       });
     }
-    if (auto level = t.Integer("compression_level", 0, 9)) m.CompressionLevel = static_cast<int>(*level);
+    if (auto level = t.Integer("compression_level", 0, MaxCompressionLevel)) m.CompressionLevel = static_cast<int>(*level);
     if (auto version = t.Text("version")) {
       t.Guard([&] {
         try {

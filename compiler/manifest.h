@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "compiler/piece_deflate.h"
 #include "startup/setupdata.h"
 
 // One or more problems, each "file:line:column: key: problem"; what() is them line by line.
@@ -73,7 +74,7 @@ struct Manifest {
   uint32_t DiskSize = 0;  // largest slice in bytes; 0: one slice of any size
   bool DiskSizeHasUnit = false;  // written as a size such as "650MB", not as bytes
   uint32_t FirstDiskReserve = 0;  // bytes of the first disk kept for setup.exe and SETUP.0
-  int CompressionLevel = 9;
+  int CompressionLevel = DefaultCompressionLevel;
   std::string Version;  // [output] version of the one-file program ("1.2.0.15"); empty: none given
   EntryPlaces Places;
   std::vector<std::string> Warnings;  // "file:line:column: warning: ..."

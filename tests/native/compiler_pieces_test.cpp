@@ -1,6 +1,6 @@
-// Files compressed in pieces on several threads: one ordinary zlib stream that the engine's own
-// reader extracts, the same bytes whatever the thread count, and pieces primed with the data
-// before them so that splitting costs next to nothing in size.
+// Files compressed in pieces on several threads: one ordinary zlib stream that zlib and the
+// engine's own reader extract at every level, the same bytes whatever the thread count, and
+// smaller at the default level than one zlib stream at zlib's best.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -54,7 +54,7 @@ struct SingleFileHost : FileDataHost {
 
 TEST(Pieces, AnInflaterReadsTheJoinedPiecesAtEveryLevelAndAroundPieceBoundaries) {
   const std::string data = Repeating(2 * DeflatePieceSize + DeflatePieceSize / 2, 5000, 1);
-  for (const int level : {0, 1, 6, 9}) {
+  for (const int level : {0, 1, 6, DefaultCompressionLevel, MaxCompressionLevel}) {
     for (const size_t size : {size_t{0}, size_t{1}, DeflatePieceSize - 1, DeflatePieceSize, DeflatePieceSize + 1,
                               data.size()}) {
       SCOPED_TRACE("level " + std::to_string(level) + ", " + std::to_string(size) + " bytes");
@@ -66,15 +66,27 @@ TEST(Pieces, AnInflaterReadsTheJoinedPiecesAtEveryLevelAndAroundPieceBoundaries)
   }
 }
 
-TEST(Pieces, ThePreviousDataPrimesEachPiece) {
-  // Without the dictionary each piece would start over with 16 KiB of literals.
-  const std::string plain = Repeating(4 * DeflatePieceSize, 16 << 10, 2);
+// Real files, as setups carry them: this project's sources and the libraries' it builds, over
+// several pieces, with the example's program between them.
+std::string RealFiles() {
+  std::string bytes;
+  for (const char* folder : {"compiler", "third_party/zlib", "third_party/libdeflate/lib", "examples/demo/app"})
+    for (const auto& entry : fs::directory_iterator(fs::path(OB_SOURCE_DIR) / folder))
+      if (entry.is_regular_file()) bytes += CompilerScratch::Read(entry.path());
+  return bytes;
+}
+
+TEST(Pieces, SmallerThanOneZlibStreamAtItsBestDespiteThePieces) {
+  const std::string plain = RealFiles();
+  ASSERT_GT(plain.size(), DeflatePieceSize);
   std::string single(compressBound(static_cast<uLong>(plain.size())), '\0');
   uLongf length = static_cast<uLongf>(single.size());
   ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(single.data()), &length, reinterpret_cast<const Bytef*>(plain.data()),
                       static_cast<uLong>(plain.size()), 9),
             Z_OK);
-  EXPECT_LT(DeflateInPieces(plain, 9).size(), length + 1024);
+  const size_t pieces = DeflateInPieces(plain, DefaultCompressionLevel).size();
+  EXPECT_LT(pieces, length);
+  EXPECT_LT(DeflateInPieces(plain, MaxCompressionLevel).size(), pieces);
 }
 
 TEST(Pieces, TheEnginesReaderExtractsALargeFileBuiltOnSeveralThreadsAndTheBytesDoNotDependOnThem) {
@@ -82,12 +94,14 @@ TEST(Pieces, TheEnginesReaderExtractsALargeFileBuiltOnSeveralThreadsAndTheBytesD
   const std::string big = Repeating(3 * DeflatePieceSize + 12345, 70000, 3) + Repeating(DeflatePieceSize, 300, 4);
   scratch.Write("src/big.bin", big);
   scratch.Write("src/small.txt", "small");
+  for (const int level : {1, DefaultCompressionLevel, MaxCompressionLevel}) {
   const Manifest manifest = scratch.Parse("[setup]\napp_title = \"P\"\nwith_uninstall = false\n"
+                                          "[output]\ncompression_level = " + std::to_string(level) + "\n"
                                           "[[files]]\nsource = \"src/*\"\ndest_dir = \"{app}\"\n");
   std::string previous;
   for (const unsigned threads : {1u, 3u}) {
-    SCOPED_TRACE(std::to_string(threads) + " threads");
-    BuildOptions options = scratch.Options("out" + std::to_string(threads));
+    SCOPED_TRACE("level " + std::to_string(level) + ", " + std::to_string(threads) + " threads");
+    BuildOptions options = scratch.Options("out" + std::to_string(level) + "-" + std::to_string(threads));
     options.Threads = threads;
     options.SingleFileName = "SETUP.DAT";
     const BuildResult result = BuildSetup(manifest, options);
@@ -110,6 +124,7 @@ TEST(Pieces, TheEnginesReaderExtractsALargeFileBuiltOnSeveralThreadsAndTheBytesD
       EXPECT_TRUE(bytes == previous);
     }
     previous = bytes;
+  }
   }
 }
 
