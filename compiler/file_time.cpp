@@ -8,6 +8,10 @@
 #include <stdexcept>
 #include <string>
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 namespace {
 
 constexpr uint64_t TicksPerSecond = 10'000'000;
@@ -55,9 +59,21 @@ uint64_t WallClockFileTime(int year, int month, int day, int hour, int minute, i
 }
 
 UnixTime ModificationTime(const std::filesystem::path& path) {
+#if defined(_WIN32)
+  // The C run-time's stat, under std::filesystem here, keeps whole seconds only; the file system
+  // keeps 100-ns units, as the Linux build reads them.
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
+    throw std::filesystem::filesystem_error("cannot read the file's time", path,
+                                            std::error_code(static_cast<int>(GetLastError()), std::system_category()));
+  const FILETIME& written = data.ftLastWriteTime;
+  const auto fileTime = static_cast<int64_t>((static_cast<uint64_t>(written.dwHighDateTime) << 32) | written.dwLowDateTime);
+  const int64_t ticks = fileTime - SecondsFrom1601To1970 * static_cast<int64_t>(TicksPerSecond);
+#else
   const auto written = std::chrono::file_clock::to_sys(std::filesystem::last_write_time(path));
   const auto ticks = std::chrono::duration_cast<std::chrono::duration<int64_t, std::ratio<1, TicksPerSecond>>>(
       written.time_since_epoch()).count();
+#endif
   const int64_t seconds = ticks >= 0 ? ticks / TicksPerSecond : -((-ticks + TicksPerSecond - 1) / TicksPerSecond);
   return {seconds, static_cast<uint32_t>(ticks - seconds * static_cast<int64_t>(TicksPerSecond))};
 }
