@@ -33,7 +33,7 @@ root_modules=(
   dlls/profapi dlls/userenv dlls/xmllite dlls/windowscodecs dlls/winmm dlls/newdev dlls/ws2_32
   dlls/iphlpapi dlls/wintrust dlls/crypt32 dlls/rsaenh dlls/bcrypt dlls/cfgmgr32 dlls/actxprxy
   dlls/propsys dlls/sxs dlls/apphelp dlls/msctf dlls/oleacc dlls/netapi32 dlls/winspool.drv
-  dlls/psapi dlls/dbghelp dlls/atl dlls/tzres dlls/stdole2.tlb dlls/stdole32.tlb
+  dlls/psapi dlls/dbghelp dlls/atl100 dlls/tzres dlls/stdole2.tlb dlls/stdole32.tlb
   programs/wineboot programs/services programs/explorer programs/rpcss programs/plugplay
   programs/winedevice programs/svchost programs/conhost programs/cmd programs/reg programs/start
   programs/rundll32 programs/regsvr32 programs/winepath programs/notepad programs/winver
@@ -57,6 +57,7 @@ configure_flags=(
 build_packages=(
   dpkg-dev flex bison gettext autoconf automake icoutils librsvg2-bin imagemagick fontforge-nox
   khronos-api libxml-libxml-perl libvulkan-dev unicode-data libgl-dev libgettextpo-dev
+  libz-mingw-w64-dev
   libx11-dev libxext-dev libxrender-dev libxrandr-dev libxi-dev libxcursor-dev libxfixes-dev
   libxinerama-dev libxcomposite-dev libxkbfile-dev libfreetype-dev libfontconfig-dev
   gcc-mingw-w64-i686 gcc-mingw-w64-x86-64
@@ -73,11 +74,6 @@ recipe=$(echo "$version $build_steps ${root_modules[*]} ${configure_flags[*]}" |
 dest=$cache/wine-$upstream-wow64
 loader=$dest/bin/wine
 stamp=$dest/.built-$recipe
-
-if [ -x "$loader" ] && [ -f "$stamp" ]; then
-  echo "$loader"
-  exit 0
-fi
 
 # WoW64 runs the 32-bit code in the CPU's 32-bit compatibility mode, which some virtual machines
 # do not offer: a far return into the 32-bit code segment (selector 0x23) faults there. No Wine
@@ -110,6 +106,11 @@ if ! probe_32bit_code; then
   log "this machine cannot run 32-bit x86 code: a far return into the 32-bit code segment faults,"
   log "so no Wine can run 32-bit programs here"
   exit 1
+fi
+
+if [ -x "$loader" ] && [ -f "$stamp" ]; then
+  echo "$loader"
+  exit 0
 fi
 
 sudo=""
@@ -171,8 +172,7 @@ unicode=$!
 log "generated files after $((SECONDS - started)) s"
 
 # The closure of the root modules over IMPORTS and DELAYIMPORTS; an import names a DLL's folder,
-# its IMPORTLIB, or one of the bundled libraries (X_PE_LIBS: libs/x). Unlike Debian's build, this
-# one links Wine's own zlib: mingw-w64's would make user32 need a zlib1.dll beside it.
+# its IMPORTLIB, or one of the bundled libraries (X_PE_LIBS: libs/x).
 declare -A importlib_dir=() wanted=()
 for mf in dlls/*/Makefile.in libs/*/Makefile.in; do
   dir=${mf%/Makefile.in}
@@ -222,6 +222,18 @@ make -j"$jobs" >>"$buildlog" 2>&1 || make -j"$jobs" >>"$buildlog" 2>&1 || fail "
 log "built after $((SECONDS - started)) s"
 rm -rf "$dest"
 make install-lib >>"$buildlog" 2>&1 || fail "make install-lib"   # what runs; no headers or import libraries
+# With mingw-w64's zlib installed, the modules that use zlib (user32 among them) import its
+# zlib1.dll, as in Debian's packages. Like those, this build ships it beside them, marked as a
+# built-in DLL (the mark after the DOS header), where Wine's loader looks for built-in modules.
+for arch in i386:i686 x86_64:x86_64; do
+  zlib=/usr/${arch#*:}-w64-mingw32/lib/zlib1.dll
+  {
+    head -c 64 "$zlib"
+    printf 'Wine builtin DLL'
+    head -c 16 /dev/zero
+    tail -c +97 "$zlib"
+  } >"$dest/lib/${arch%:*}-windows/zlib1.dll"
+done
 touch "$stamp"
 cd /
 rm -rf "$work"
