@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, testing and the demo need, when missing.
-# Idempotent; needs root (or sudo) and Debian's package archive.
+# Installs every Debian package that building, testing and the demo need, or the packages named
+# as arguments, when missing. Idempotent; needs root (or sudo) and Debian's package archive.
 set -euo pipefail
 
-packages=(
+default_packages=(
   cmake ninja-build g++ make pkg-config
   clang-14 libclang-rt-14-dev
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
@@ -13,6 +13,8 @@ packages=(
   osslsigncode openssl
   nsis
 )
+packages=("$@")
+[ ${#packages[@]} -gt 0 ] || packages=("${default_packages[@]}")
 
 missing=()
 for p in "${packages[@]}"; do

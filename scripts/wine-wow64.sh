@@ -53,7 +53,7 @@ configure_flags=(
   "CFLAGS=-O1 -Wno-error" "CROSSCFLAGS=-O1 -Wno-error"
 )
 
-# What building needs beside the project's own packages (install-deps.sh).
+# What building needs beside the project's own packages (install-deps.sh installs both).
 build_packages=(
   dpkg-dev flex bison gettext autoconf automake icoutils librsvg2-bin imagemagick fontforge-nox
   khronos-api libxml-libxml-perl libvulkan-dev unicode-data libgl-dev libgettextpo-dev
@@ -115,12 +115,6 @@ fi
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
-export DEBIAN_FRONTEND=noninteractive
-
-missing=()
-for p in "${build_packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
 # Debian's source packages come through a deb-src entry beside the release's own.
 if ! apt-cache showsrc "wine=$version" >/dev/null 2>&1; then
   $sudo tee /etc/apt/sources.list.d/ombrel-wine-src.sources >/dev/null <<EOF
@@ -131,13 +125,8 @@ Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 EOF
   $sudo apt-get update -qq
-elif [ ${#missing[@]} -gt 0 ]; then
-  $sudo apt-get update -qq
 fi
-if [ ${#missing[@]} -gt 0 ]; then
-  log "installing ${missing[*]}"
-  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+"$(dirname "$0")/install-deps.sh" "${build_packages[@]}" >&2
 
 work=$cache/wine-$upstream-build
 rm -rf "$work"
