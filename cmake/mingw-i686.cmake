@@ -1,4 +1,5 @@
-# The shipped 32-bit setup.exe. Nothing built here can run on these machines.
+# The shipped 32-bit programs. The tests run them under Wine as a 32-bit program runs on 64-bit
+# Windows: Wine's 64-bit loader hands a 32-bit program to its 32-bit twin, in the same prefix.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(MINGW_TRIPLE i686-w64-mingw32)
@@ -9,3 +10,4 @@ set(CMAKE_FIND_ROOT_PATH /usr/${MINGW_TRIPLE})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_CROSSCOMPILING_EMULATOR /usr/lib/wine/wine64)

@@ -5,21 +5,30 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
-scripts/build.sh release win64 win32
+source scripts/wine-env.sh
+# The shipped 32-bit setup.exe and uninstaller, which users get, run as on 64-bit Windows: into the
+# 32-bit program folder, registered below WOW6432Node. A machine whose kernel starts no 32-bit
+# program cannot run them; there the x86_64 build of the same sources stands in.
+if host_runs_32bit_programs; then
+  arch=win32
+  program_files="Program Files (x86)"
+  software='HKLM\Software\WOW6432Node'
+  echo "== the shipped 32-bit setup.exe and uninstaller (build/win32)"
+else
+  arch=win64
+  program_files="Program Files"
+  software='HKLM\Software'
+  echo "== this machine starts no 32-bit programs: the x86_64 build (build/win64) stands in for the shipped one"
+fi
+scripts/build.sh release "$arch"
 
 out=out/demo
 rm -rf "$out"
 ombrel=build/release/compiler/ombrel
-# The setup carries the 64-bit uninstaller, which this machine can run; ombrel on its own would
-# take the shipped 32-bit one.
-"$ombrel" build examples/demo/setup.toml -o "$out" --uninstaller build/win64/uninstaller/uninst.exe
+"$ombrel" build examples/demo/setup.toml -o "$out" --setup-exe "build/$arch/startup/setup.exe" \
+  --uninstaller "build/$arch/uninstaller/uninst.exe"
 "$ombrel" verify "$out"
-# This machine runs only 64-bit Windows programs; the shipped 32-bit setup.exe is built from the
-# same sources and placed beside it for distribution.
-cp build/win64/startup/setup.exe "$out/setup.exe"
-cp build/win32/startup/setup.exe "$out/setup-win32.exe"
 
-source scripts/wine-env.sh
 start_wine_env
 shots=out/screenshots
 mkdir -p "$shots"
@@ -53,20 +62,19 @@ run_setup() {
 }
 
 echo "== setup.exe on the example setup, Enter pressed on every page and box"
-# Welcome, licence (Ja), information, directory, group, ready (Installieren); then the box saying
-# that the example's program cannot run here (it is a 32-bit program and this machine runs only
-# 64-bit Windows programs), the information after the installation, and Beenden on the finished
-# page, which opens the readme.
+# Welcome, licence (Ja), information, directory, group, ready (Installieren); then the example's
+# program, which greets in a box (or, where no 32-bit program can start, Setup's box saying so), the
+# information after the installation, and Beenden on the finished page, which opens the readme.
 run_setup "$out" "$shots/demo-welcome.png" "$shots/demo-license.png" "$shots/demo-info.png" \
   "$shots/demo-directory.png" "$shots/demo-group.png" "$shots/demo-ready.png" "$shots/demo-run-entry.png" \
   "$shots/demo-info-after.png" "$shots/demo-finished.png" "$shots/demo-readme.png"
 
-app="$WINEPREFIX/drive_c/Program Files/Hello"
+app="$WINEPREFIX/drive_c/$program_files/Hello"
 # The Windows name of a path on the prefix's drive C:.
 winpath() { local rel=${1#"$WINEPREFIX/drive_c/"}; echo "C:\\${rel//\//\\}"; }
 echo
 echo "== what the installation put on the system"
-echo "-- files in C:\\Program Files\\Hello (time, size, name)"
+echo "-- files in C:\\$program_files\\Hello (time, size, name)"
 (cd "$app" && find . -type f -printf '%TY-%Tm-%Td %TH:%TM  %8s  %P\n' | sort -k4)
 echo "-- directories"
 (cd "$app" && find . -mindepth 1 -type d -printf '%P\n' | sort)
@@ -74,7 +82,7 @@ echo "-- hello.ini"
 tr -d '\r' <"$app/hello.ini"
 echo "-- registry"
 "$WINE" reg query 'HKCU\Software\Ombrel\Hello' 2>/dev/null | tr -d '\r' | sed '/^$/d'
-"$WINE" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Hello 1.2_ob1' 2>/dev/null |
+"$WINE" reg query "$software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Hello 1.2_ob1" 2>/dev/null |
   tr -d '\r' | sed '/^$/d'
 echo "-- uninstall log: $(stat -c %s "$app/unins000.dat") bytes, $(od -An -tu4 -j8 -N4 "$app/unins000.dat" | tr -d ' ') changes recorded"
 # The group is made in the Programs folder of all users or of the current user, depending on the
@@ -90,7 +98,7 @@ done
 
 echo
 echo "== the uninstaller, started by its UninstallString as the Windows software list does"
-key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Hello 1.2_ob1'
+key="$software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Hello 1.2_ob1"
 uninstall=$("$WINE" reg query "$key" /v UninstallString | tr -d '\r' | sed -n 's/^ *UninstallString *REG_SZ *//p')
 echo "UninstallString: $uninstall"
 temp=$(realpath "$("$WINE" winepath -u "$("$WINE" cmd /c echo %TEMP% | tr -d '\r')" | tr -d '\r')")
@@ -116,7 +124,7 @@ echo
 echo "== what the uninstallation left"
 # "gone" when the test command fails.
 state() { if "$@" >/dev/null 2>&1; then echo "STILL THERE"; else echo gone; fi; }
-echo "C:\\Program Files\\Hello: $(state test -e "$app")"
+echo "C:\\$program_files\\Hello: $(state test -e "$app")"
 echo "$(winpath "$group"): $(state test -e "$group")"
 echo "$key: $(state "$WINE" reg query "$key")"
 echo "HKCU\\Software\\Ombrel\\Hello: $(state "$WINE" reg query 'HKCU\Software\Ombrel\Hello')"

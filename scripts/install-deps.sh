@@ -9,7 +9,7 @@ default_packages=(
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
   mingw-w64-i686-dev mingw-w64-x86-64-dev
   googletest libgtest-dev libtomlplusplus-dev
-  wine64 fonts-wine xvfb xauth imagemagick xdotool
+  wine64 wine32:i386 fonts-wine xvfb xauth imagemagick xdotool
   osslsigncode openssl
   nsis
 )
@@ -26,5 +26,9 @@ sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
+# Wine's 32-bit half, which runs the shipped 32-bit programs, comes from the i386 architecture.
+if printf '%s\n' "${missing[@]}" | grep -q ':i386$' && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $sudo dpkg --add-architecture i386
+fi
 $sudo apt-get update -qq
 $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -4,18 +4,37 @@
 WINE=/usr/lib/wine/wine64
 export WINE
 
+# Whether this machine's kernel starts 32-bit x86 programs, as Wine's 32-bit half is one: not
+# every virtual machine of this kind does. A 32-bit program of three instructions answers 42.
+host_runs_32bit_programs() {
+  local dir answer=0
+  dir=$(mktemp -d)
+  printf '.globl _start\n_start:\n movl $1, %%eax\n movl $42, %%ebx\n int $0x80\n' >"$dir/probe.s"
+  if as --32 -o "$dir/probe.o" "$dir/probe.s" && ld -m elf_i386 -o "$dir/probe" "$dir/probe.o"; then
+    # Run by a shell of its own, whose word about a refused start goes with its standard error.
+    bash -c '"$1"' - "$dir/probe" 2>/dev/null || answer=$?
+  fi
+  rm -rf "$dir"
+  [ "$answer" -eq 42 ]
+}
+
 start_wine_env() {
   OB_RUN_DIR=$(mktemp -d /tmp/ombrel-run.XXXXXX)
   export WINEPREFIX="$OB_RUN_DIR/prefix"
   export WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml="   # no Mono or Gecko installer prompts
 
-  local display=99
-  while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-  Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >"$OB_RUN_DIR/xvfb.log" 2>&1 &
+  # Xvfb takes the first free display itself and writes its number once it serves it, so that runs
+  # started at the same moment never share one.
+  local display=""
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$OB_RUN_DIR/display" >"$OB_RUN_DIR/xvfb.log" 2>&1 &
   OB_XVFB_PID=$!
+  for _ in $(seq 100); do
+    display=$(cat "$OB_RUN_DIR/display" 2>/dev/null)
+    [ -n "$display" ] && break
+    sleep 0.1
+  done
   export DISPLAY=":$display"
-  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
 
   "$WINE" wineboot -i >/dev/null 2>&1
   # Wine's virtual desktop draws window captions as Windows does; screenshots rely on it.

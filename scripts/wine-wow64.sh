@@ -87,8 +87,11 @@ static unsigned char stack32[4096] __attribute__((aligned(16)));
 unsigned long saved_rsp;
 int result;
 int main(void) {
-  /* Into the 32-bit code segment with a stack below 4 GB, set a value, and back to 64-bit mode. */
+  /* Into the 32-bit code segment with a stack below 4 GB, set a value, and back to 64-bit mode.
+     A 64-bit process starts with a null %ds, which 32-bit code cannot address memory through:
+     it gets the data segment of %ss first, as Wine gives its 32-bit code. */
   __asm__ volatile("movq %%rsp, saved_rsp(%%rip)\n\tmovq %0, %%rsp\n\t"
+                   "movl %%ss, %%eax\n\tmovl %%eax, %%ds\n\tmovl %%eax, %%es\n\t"
                    "pushq $0x23\n\tleaq 1f(%%rip), %%rax\n\tpushq %%rax\n\tlretq\n"
                    ".code32\n1:\n\tmovl $42, result\n\tpushl $0x33\n\tpushl $2f\n\tlret\n"
                    ".code64\n2:\n\tmovq saved_rsp(%%rip), %%rsp\n\t"

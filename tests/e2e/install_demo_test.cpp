@@ -67,9 +67,9 @@ protected:
   void InstallUpToTheFinishedPage() {
     ASSERT_NO_FATAL_FAILURE(CompileDemo());
     ASSERT_NO_FATAL_FAILURE(StartPrepared("", "\"/DIR=" + AppDir() + "\"", true));
-    // The example's program runs after the installation, before the wizard shows again. It is a
-    // 32-bit program. Where Wine cannot start one, Setup says so and goes on; where Wine starts it
-    // (in a 64-bit prefix it then fails at once), Setup waits for its end and shows no box.
+    // The example's program starts after the installation, before the wizard shows again; Setup
+    // does not wait for it. It is a 32-bit program that greets in a box of its own, answered here
+    // so that it ends. Where Wine cannot start a 32-bit program, Setup says so and goes on.
     const auto installed = [&] { return IsShown(Wizard()) && Title() == "Information" && !ProgressWindow(); };
     ASSERT_TRUE(WaitUntil([&] { return installed() || WaitForMessageBox(Process().Id(), 0); }, 4 * WaitMs))
         << "the installation did not end in time";
@@ -79,12 +79,35 @@ protected:
                                        "\\hello.exe\r\n\r\nFehler #"))
           << run.Text;
       ASSERT_TRUE(Answer(box, IDOK));
+    } else {
+      ASSERT_NO_FATAL_FAILURE(AnswerTheGreeting());
     }
     ASSERT_TRUE(FinishesInstallation("Information"));
     EXPECT_EQ("Hello 1.2 ist installiert. Sie finden das Programm in der Programmgruppe „Hello“.\r\n",
               ControlText(Control("InfoAfterMemo")));
     Next();
     ASSERT_TRUE(ShowsPage("Setup fertig"));
+  }
+
+  // Answers the box of the example's program, a child of Setup, and waits for the program's end.
+  void AnswerTheGreeting() {
+    HWND box = nullptr;
+    DWORD program = 0;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          for (const DWORD child : ChildProcesses(Process().Id()))
+            if ((box = WaitForMessageBox(child, 0))) return (program = child) != 0;
+          return false;
+        },
+        4 * WaitMs))
+        << "the example's program showed no greeting";
+    const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, program);
+    const MessageBoxContent hello = ReadMessageBox(box);
+    EXPECT_EQ("Hello", hello.Caption);
+    EXPECT_EQ("Hallo aus der Beispielanwendung von Ombrel Setup.", hello.Text);
+    EXPECT_TRUE(Answer(box, IDOK));
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(process, WaitMs)) << "the example's program did not end";
+    CloseHandle(process);
   }
 
   static std::string Source(const std::string& relative) {

@@ -538,5 +538,100 @@ TEST_F(Uninstall, OnTheWindows95FamilyTheCopyGoesAtTheNextStart) {
   EXPECT_TRUE(TmpIsEmpty());
 }
 
+#ifndef _WIN64
+// The shipped 32-bit programs on 64-bit Windows, where the system redirects what a 32-bit program
+// writes: {pf} and {cf} are the 32-bit program folders, {sys} is SysWOW64, and the machine's
+// Software key, and the Uninstall key with it, lies below WOW6432Node in the 64-bit view, while the
+// user's keys are shared by both views. The uninstaller, a 32-bit program as well, finds the
+// installation there and removes all of it.
+class UninstallOn64BitWindows : public Uninstall {
+protected:
+  void SetUp() override {
+    Uninstall::SetUp();
+    name_ = "Ombrel " + TestName();
+    RemoveAtEnd(ProgramFiles32() + "\\" + name_);
+    RemoveAtEnd(ProgramFiles32() + "\\Common Files\\" + name_);
+    RemoveLeftovers();
+  }
+  void TearDown() override {
+    Uninstall::TearDown();
+    RemoveLeftovers();
+  }
+  void RemoveLeftovers() const {
+    DeleteFileA((SysWow64() + "\\" + SystemFile()).c_str());
+    RegDeleteTreeA(HKEY_LOCAL_MACHINE, MachineKey().c_str());
+  }
+
+  static std::string ProgramFiles32() { return "C:\\Program Files (x86)"; }
+  static std::string SysWow64() {
+    char windows[MAX_PATH];
+    GetWindowsDirectoryA(windows, MAX_PATH);
+    return std::string(windows) + "\\SysWOW64";
+  }
+  std::string SystemFile() const { return "ob" + std::to_string(GetCurrentProcessId()) + ".dll"; }
+  std::string MachineKey() const { return "Software\\OmbrelE2E\\" + TestName(); }
+
+  // Whether the key exists in the 64-bit view of the registry, which 64-bit programs see.
+  static bool KeyIn64BitView(HKEY root, const std::string& subKey) {
+    HKEY key;
+    if (RegOpenKeyExA(root, subKey.c_str(), 0, KEY_READ | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS) return false;
+    RegCloseKey(key);
+    return true;
+  }
+  // Whether the file exists where a 64-bit program finds it: without the file-system redirection.
+  static bool ExistsWithoutRedirection(const std::string& path) {
+    void* redirection = nullptr;
+    if (!Wow64DisableWow64FsRedirection(&redirection)) return false;
+    const bool exists = Exists(path);
+    Wow64RevertWow64FsRedirection(redirection);
+    return exists;
+  }
+
+  std::string name_;
+};
+
+TEST_F(UninstallOn64BitWindows, EverythingLandsWhereTheSystemRedirectsAndTheUninstallerFindsIt) {
+  BOOL wow64 = FALSE;
+  ASSERT_TRUE(IsWow64Process(GetCurrentProcess(), &wow64) && wow64) << "the tests' Windows is not a 64-bit one";
+  SetupData& data = Data();
+  data.Header.DefaultAppDir = "{pf}\\" + name_;
+  AddFile("{app}\\programm.dat", "Programm");
+  AddFile("{cf}\\" + name_ + "\\gemeinsam.dat", "Gemeinsam");
+  AddFile("{sys}\\" + SystemFile(), "System");
+  RegistryRecord machine = RegistryEntry(MachineKey(), "Pfad", rvString, "{app}", rfRemoveRegKeyOnUninstall);
+  machine.RootKey = 0x80000002;  // HKEY_LOCAL_MACHINE
+  data.Entries.Registry = {machine, RegistryEntry(TestKey(), "Pfad", rvString, "{app}", rfRemoveRegKeyOnUninstall)};
+  AddUninstaller();
+  ASSERT_NO_FATAL_FAILURE(Install());
+
+  const std::string app = ProgramFiles32() + "\\" + name_;
+  EXPECT_TRUE(FileHolds(app + "\\programm.dat", "Programm"));
+  EXPECT_FALSE(Exists("C:\\Program Files\\" + name_));
+  EXPECT_TRUE(FileHolds(ProgramFiles32() + "\\Common Files\\" + name_ + "\\gemeinsam.dat", "Gemeinsam"));
+  EXPECT_TRUE(FileHolds(SysWow64() + "\\" + SystemFile(), "System"));
+  char system[MAX_PATH];
+  GetSystemDirectoryA(system, MAX_PATH);
+  EXPECT_FALSE(ExistsWithoutRedirection(std::string(system) + "\\" + SystemFile())) << "in the 64-bit system folder";
+
+  EXPECT_EQ("1:" + app + '\0', RegistryValue(HKEY_LOCAL_MACHINE, MachineKey(), "Pfad"));
+  EXPECT_TRUE(KeyIn64BitView(HKEY_LOCAL_MACHINE, "Software\\WOW6432Node\\OmbrelE2E\\" + TestName()));
+  EXPECT_FALSE(KeyIn64BitView(HKEY_LOCAL_MACHINE, MachineKey()));
+  const std::string uninstallKey = UninstallKey().substr(std::strlen("Software\\"));
+  EXPECT_TRUE(KeyIn64BitView(HKEY_LOCAL_MACHINE, "Software\\WOW6432Node\\" + uninstallKey));
+  EXPECT_FALSE(KeyIn64BitView(HKEY_LOCAL_MACHINE, UninstallKey()));
+  EXPECT_TRUE(KeyIn64BitView(HKEY_CURRENT_USER, TestKey()));
+  EXPECT_EQ("\"" + app + "\\unins000.exe\"", UninstallString());
+
+  ASSERT_NO_FATAL_FAILURE(UninstallCompletely());
+  EXPECT_FALSE(Exists(app));
+  EXPECT_FALSE(Exists(ProgramFiles32() + "\\Common Files\\" + name_));
+  EXPECT_FALSE(Exists(SysWow64() + "\\" + SystemFile()));
+  EXPECT_FALSE(KeyIn64BitView(HKEY_LOCAL_MACHINE, "Software\\WOW6432Node\\OmbrelE2E\\" + TestName()));
+  EXPECT_FALSE(KeyIn64BitView(HKEY_LOCAL_MACHINE, "Software\\WOW6432Node\\" + uninstallKey));
+  EXPECT_FALSE(KeyIn64BitView(HKEY_CURRENT_USER, TestKey()));
+  EXPECT_TRUE(TmpIsEmpty());
+}
+#endif
+
 }  // namespace
 }  // namespace e2e

@@ -64,8 +64,8 @@ TEST_F(Startup, DirectoryValuesOnTheNewerShell) {
   EXPECT_EQ(WinDir, windows);
   EXPECT_EQ(SystemDir, system);  // inside the Windows directory: no probe, no fallback
   EXPECT_EQ(SystemDrive, EnvValue("SystemDrive"));
-  EXPECT_EQ(ProgramFilesDir, "C:\\Program Files");
-  EXPECT_EQ(CommonFilesDir, "C:\\Program Files\\Common Files");
+  EXPECT_EQ(ProgramFilesDir, ProgramFilesOfThisProcess());
+  EXPECT_EQ(CommonFilesDir, ProgramFilesOfThisProcess() + "\\Common Files");
 
   const int userIds[] = {CSIDL_DESKTOPDIRECTORY, CSIDL_STARTMENU, CSIDL_PROGRAMS, CSIDL_STARTUP, CSIDL_SENDTO,
                          CSIDL_FONTS};

@@ -130,8 +130,8 @@ TEST(StartupChild, DirectoryValues) {
     return;
   }
 
-  EXPECT_EQ(ProgramFilesDir, "C:\\Program Files");
-  EXPECT_EQ(CommonFilesDir, "C:\\Program Files\\Common Files");
+  EXPECT_EQ(ProgramFilesDir, ProgramFilesOfThisProcess());
+  EXPECT_EQ(CommonFilesDir, ProgramFilesOfThisProcess() + "\\Common Files");
   for (int slot = 0; slot < ShellFolderSlotCount; ++slot) EXPECT_FALSE(UserFolders[slot].empty()) << slot;
   EXPECT_EQ(UserFolders[sfDesktop], FolderOf(CSIDL_DESKTOPDIRECTORY));
   EXPECT_EQ(CommonFolders[sfPrograms], FolderOf(CSIDL_COMMON_PROGRAMS));

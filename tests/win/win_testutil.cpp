@@ -40,6 +40,15 @@ std::string TestExeDir() {
   return DirectoryPart(path);
 }
 
+bool RunsUnderWow64() {
+  BOOL wow64 = FALSE;
+  return IsWow64Process(GetCurrentProcess(), &wow64) && wow64;
+}
+
+std::string ProgramFilesOfThisProcess() {
+  return RunsUnderWow64() ? "C:\\Program Files (x86)" : "C:\\Program Files";
+}
+
 std::string Artefact(const char* name) { return std::string(OB_WIN_ARTEFACTS) + "/" + name; }
 
 TEnvOverride::TEnvOverride(const char* name, const char* value) : name_(name), old_(EnvValue(name)) {

@@ -26,6 +26,11 @@ std::string ReadTextFile(const std::string& path);  // empty when missing
 // The message of the Exception that action raises; "(no error)" when it raises none.
 std::string MessageOf(const std::function<void()>& action);
 std::string TestExeDir();                           // directory of win_tests.exe, with backslash
+// Whether this is a 32-bit program on 64-bit Windows, which sees folders and keys of its own.
+bool RunsUnderWow64();
+// The program folder that the system names to this process: "Program Files (x86)" for a 32-bit
+// program on 64-bit Windows. Its common files folder is "Common Files" inside it.
+std::string ProgramFilesOfThisProcess();
 // Where a screenshot named name is kept for people to look at (the artefacts folder).
 std::string Artefact(const char* name);
 
