@@ -34,6 +34,7 @@ namespace {
 // Send To, Fonts) for the user and for all users.
 constexpr std::array<int, ShellFolderSlotCount> UserFolderIds = {16, 11, 2, 7, 9, 20};
 constexpr std::array<int, ShellFolderSlotCount> CommonFolderIds = {25, 22, 23, 24, 9, 20};
+constexpr int LocalAppDataId = 28;
 
 bool PlatformIsWin32s() {
   OSVERSIONINFOA info{};
@@ -121,7 +122,13 @@ void LoadTheSetupData() {
   RunLog("Setup-Daten: " + data.Header.AppTitleVer.Text());
 }
 
+void DetermineUserProgramFilesDir() {
+  UserProgramFilesDir = ChooseUserProgramFilesDir(IsNT, UserProgramFilesPath(), EnvValue("LOCALAPPDATA"),
+                                                  ShellFolderPath(LocalAppDataId), ProgramFilesDir);
+}
+
 void DetermineShellFolders() {
+  DetermineUserProgramFilesDir();
   if (!ReadShellIsNew()) {
     UserFolders = {};
     CommonFolders = {};
@@ -176,6 +183,7 @@ void DetermineDirectoryValues() {
   UserFolders = {};
   CommonFolders = {};
   FontsDir.clear();
+  UserProgramFilesDir.clear();
   DeferShellFolders(&DetermineShellFolders);
 }
 
@@ -198,6 +206,9 @@ void PrepareSetup() {
   SeedRandom(GetTickCount());
   ReadCommandLine();
   LoadTheSetupData();
+  // A setup for the user alone stays the user's also when an administrator runs it: no key under
+  // HKEY_LOCAL_MACHINE and no icons in the folders of all users for a program in one profile.
+  if (IsNT && (Loaded().Header.Flags2 & hf2InstallsPerUser)) IsAdmin = false;
   TakeApplicationMutex();
   DetermineDirectoryValues();
   CreatePrivateTempDir();
