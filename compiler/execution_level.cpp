@@ -18,6 +18,8 @@ std::optional<ValuePlace> FindLevelValue(std::string_view manifest) {
   for (size_t at = manifest.find(Element); at != std::string_view::npos; at = manifest.find(Element, at + 1)) {
     // The element's name itself, not the end of a longer one or a closing tag.
     if (at == 0 || manifest[at - 1] != '<' || at + Element.size() >= manifest.size()) continue;
+    const char after = manifest[at + Element.size()];
+    if (!IsXmlSpace(after) && after != '/' && after != '>') continue;
     const size_t close = manifest.find('>', at);
     const std::string_view tag = manifest.substr(0, close == std::string_view::npos ? manifest.size() : close);
     for (size_t name = tag.find("level", at + Element.size()); name != std::string_view::npos;
