@@ -4,7 +4,8 @@
 // through the wizard it lands in the user's own folder for programs, registers under
 // HKEY_CURRENT_USER, puts its group into the user's Start menu, and writes nothing where only an
 // administrator may write, although Wine lets every program do so; its uninstaller, started as
-// the Uninstall key says, removes it all again.
+// the Uninstall key says, removes it all again. On the Windows 95 family it installs as every
+// setup does there.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -117,6 +118,21 @@ protected:
                     HostPath(OB_SETUP_EXE) + "\" --uninstaller \"" + HostPath(OB_UNINSTALLER_EXE) + "\" " + form);
   }
 
+  // Compiles the setup beside SETUP.0 and installs it through the wizard with the directory it
+  // proposes, started as the user starts it, with Wine reporting windowsVersion.
+  void InstallFromTheOutputFolder(const std::string& windowsVersion) {
+    ASSERT_TRUE(Compile("out"));
+    for (const char* name : {"SETUP.0", "SETUP.1"})
+      ASSERT_TRUE(CopyFileA((Scratch() + "out\\" + name).c_str(), (SetupFolder() + name).c_str(), FALSE)) << name;
+    UseProgram(Scratch() + "out\\setup.exe");
+    ASSERT_NO_FATAL_FAILURE(StartPrepared(windowsVersion, "", true));
+    ASSERT_TRUE(FinishesInstallation());
+    Shot("finished");
+    ASSERT_NO_FATAL_FAILURE(CloseFinishedWizard());
+  }
+
+  std::string UninstallKeyName() const { return std::string(UninstallKey) + "\\" + title_ + "_ob1"; }
+
   // What only an administrator may change: the machine's registry of programs, the folder of
   // programs for all users, and the Start menu and desktop of all users.
   Snapshot AdministratorsPlaces() const {
@@ -133,7 +149,7 @@ protected:
     Snapshot shot;
     AddTree(shot, UserProgramFiles(), "{userpf}");
     AddTree(shot, ShellFolder(CSIDL_PROGRAMS), "{userprograms}");
-    AddRegistry(shot, HKEY_CURRENT_USER, std::string(UninstallKey) + "\\" + title_ + "_ob1", "HKCU uninstall");
+    AddRegistry(shot, HKEY_CURRENT_USER, UninstallKeyName(), "HKCU uninstall");
     AddRegistry(shot, HKEY_CURRENT_USER, TestKey(), "HKCU\\test");
     return shot;
   }
@@ -158,16 +174,7 @@ TEST_F(PerUserSetup, InstallsForTheUserAloneAndItsUninstallerRemovesIt) {
   const Snapshot administrators = AdministratorsPlaces();
   const Snapshot users = UsersPlaces();
 
-  // Beside SETUP.0 in the setup folder, started as the user starts it, with the directory the
-  // setup proposes.
-  ASSERT_TRUE(Compile("out"));
-  for (const char* name : {"SETUP.0", "SETUP.1"})
-    ASSERT_TRUE(CopyFileA((Scratch() + "out\\" + name).c_str(), (SetupFolder() + name).c_str(), FALSE)) << name;
-  UseProgram(Scratch() + "out\\setup.exe");
-  ASSERT_NO_FATAL_FAILURE(StartPrepared("", "", true));
-  ASSERT_TRUE(FinishesInstallation());
-  Shot("finished");
-  ASSERT_NO_FATAL_FAILURE(CloseFinishedWizard());
+  ASSERT_NO_FATAL_FAILURE(InstallFromTheOutputFolder(""));
 
   // In the user's folder for programs, with the uninstaller that asks for no elevation.
   EXPECT_EQ("Die erste Datei", FileContents(appDir_ + "\\eins.txt"));
@@ -179,7 +186,7 @@ TEST_F(PerUserSetup, InstallsForTheUserAloneAndItsUninstallerRemovesIt) {
   EXPECT_EQ("1:" + appDir_ + std::string(1, '\0'), RegistryValue(HKEY_CURRENT_USER, TestKey(), "Pfad"));
 
   // Registered for the user, and its group in the user's Start menu.
-  const std::string key = std::string(UninstallKey) + "\\" + title_ + "_ob1";
+  const std::string key = UninstallKeyName();
   EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, key));
   const std::string command = RegistryValue(HKEY_CURRENT_USER, key, "UninstallString");
   ASSERT_EQ("1:\"" + uninstaller + "\"" + std::string(1, '\0'), command);
@@ -202,6 +209,17 @@ TEST_F(PerUserSetup, InstallsForTheUserAloneAndItsUninstallerRemovesIt) {
   ASSERT_TRUE(run.Ends());
   EXPECT_EQ("", Differences(users, UsersPlaces()));
   EXPECT_EQ("", Differences(administrators, AdministratorsPlaces()));
+}
+
+// The Windows 95 family has no administrators, and its list of programs reads only
+// HKEY_LOCAL_MACHINE: there the setup installs as every setup does, {userpf} being {pf}.
+TEST_F(PerUserSetup, OnTheWindows95FamilyItInstallsAsEverySetupThere) {
+  const std::string appDir = ProgramFilesDir() + "\\" + title_;
+  RemoveAtEnd(appDir);
+  ASSERT_NO_FATAL_FAILURE(InstallFromTheOutputFolder("win95"));
+  EXPECT_EQ("Die erste Datei", FileContents(appDir + "\\eins.txt"));
+  EXPECT_TRUE(RegistryKeyExists(HKEY_LOCAL_MACHINE, UninstallKeyName()));
+  EXPECT_FALSE(RegistryKeyExists(HKEY_CURRENT_USER, UninstallKeyName()));
 }
 
 }  // namespace
