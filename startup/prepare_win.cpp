@@ -122,13 +122,9 @@ void LoadTheSetupData() {
   RunLog("Setup-Daten: " + data.Header.AppTitleVer.Text());
 }
 
-void DetermineUserProgramFilesDir() {
-  UserProgramFilesDir = ChooseUserProgramFilesDir(IsNT, UserProgramFilesPath(), EnvValue("LOCALAPPDATA"),
-                                                  ShellFolderPath(LocalAppDataId), ProgramFilesDir);
-}
-
 void DetermineShellFolders() {
-  DetermineUserProgramFilesDir();
+  UserProgramFilesDir =
+      ChooseUserProgramFilesDir(IsNT, UserProgramFilesPath(), ShellFolderPath(LocalAppDataId), ProgramFilesDir);
   if (!ReadShellIsNew()) {
     UserFolders = {};
     CommonFolders = {};
@@ -183,7 +179,6 @@ void DetermineDirectoryValues() {
   UserFolders = {};
   CommonFolders = {};
   FontsDir.clear();
-  UserProgramFilesDir.clear();
   DeferShellFolders(&DetermineShellFolders);
 }
 

@@ -114,12 +114,11 @@ std::string ChooseCommonFilesDir(const std::string& fromRegistry, const std::str
   return fromRegistry.empty() ? AppendBackslash(programFilesDir) + "Common Files" : fromRegistry;
 }
 
-std::string ChooseUserProgramFilesDir(bool isNT, const std::string& knownFolder, const std::string& envLocalAppData,
-                                      const std::string& shellLocalAppData, const std::string& programFilesDir) {
+std::string ChooseUserProgramFilesDir(bool isNT, const std::string& knownFolder, const std::string& localAppData,
+                                      const std::string& programFilesDir) {
   if (!isNT) return programFilesDir;
   if (!knownFolder.empty()) return StripBackslashUnlessRoot(knownFolder);
-  for (const std::string* localAppData : {&envLocalAppData, &shellLocalAppData})
-    if (!localAppData->empty()) return AppendBackslash(*localAppData) + "Programs";
+  if (!localAppData.empty()) return AppendBackslash(localAppData) + "Programs";
   return programFilesDir;
 }
 

@@ -136,23 +136,21 @@ TEST(DirectoryFallbacks, ProgramAndCommonFiles) {
 TEST(DirectoryFallbacks, UserProgramFiles) {
   struct Row {
     bool isNT;
-    const char *known, *env, *shell, *expected;
+    const char *known, *localAppData, *expected;
   };
   const Row rows[] = {
-      {true, "C:\\Users\\u\\AppData\\Local\\Programs", "C:\\Env", "C:\\Shell",
-       "C:\\Users\\u\\AppData\\Local\\Programs"},
-      {true, "D:\\", "", "", "D:\\"},
-      {true, "", "C:\\Users\\u\\AppData\\Local", "C:\\Shell", "C:\\Users\\u\\AppData\\Local\\Programs"},
-      {true, "", "E:\\", "", "E:\\Programs"},
-      {true, "", "", "C:\\Dokumente\\u\\Lokale Einstellungen\\Anwendungsdaten",
+      {true, "C:\\Users\\u\\AppData\\Local\\Programs", "C:\\Local", "C:\\Users\\u\\AppData\\Local\\Programs"},
+      {true, "D:\\", "", "D:\\"},
+      {true, "", "C:\\Dokumente\\u\\Lokale Einstellungen\\Anwendungsdaten",
        "C:\\Dokumente\\u\\Lokale Einstellungen\\Anwendungsdaten\\Programs"},
-      {true, "", "", "", "C:\\Program Files"},
+      {true, "", "E:\\", "E:\\Programs"},
+      {true, "", "", "C:\\Program Files"},
       // The Windows 95 family: the one program folder, whatever the shell says.
-      {false, "C:\\Known", "C:\\Env", "C:\\Shell", "C:\\Program Files"},
+      {false, "C:\\Known", "C:\\Local", "C:\\Program Files"},
   };
   for (const Row& row : rows)
-    EXPECT_EQ(ChooseUserProgramFilesDir(row.isNT, row.known, row.env, row.shell, "C:\\Program Files"), row.expected)
-        << row.known << "|" << row.env << "|" << row.shell;
+    EXPECT_EQ(ChooseUserProgramFilesDir(row.isNT, row.known, row.localAppData, "C:\\Program Files"), row.expected)
+        << row.known << "|" << row.localAppData;
 }
 
 TEST(SetupDataFacts, WillCreateIcons) {
