@@ -7,6 +7,7 @@
 
 #include "common/lebytes.h"
 #include "compiler/execution_level.h"
+#include "compiler/json_report.h"
 #include "compiler/pe_edit.h"
 #include "compiler/setup_reader.h"
 #include "compiler/writer/le_bytes.h"
@@ -78,7 +79,7 @@ std::string PackedUninstaller(const fs::path& single, const BuildResult& result)
   return output.Bytes;
 }
 
-class PerUserSetup : public testing::Test {
+class PerUserPackaging : public testing::Test {
 protected:
   void SetUp() override {
     ASSERT_TRUE(fs::is_regular_file(ShippedSetup) && fs::is_regular_file(ShippedUninstaller))
@@ -103,7 +104,7 @@ protected:
   CompilerScratch scratch;
 };
 
-TEST_F(PerUserSetup, EveryOutputFormShipsProgramsThatAskForNoElevation) {
+TEST_F(PerUserPackaging, EveryOutputFormShipsProgramsThatAskForNoElevation) {
   const Manifest manifest = Parse("user");
   BuildOptions slices = Options("slices");
   BuildSetup(manifest, slices);
@@ -138,9 +139,10 @@ TEST_F(PerUserSetup, EveryOutputFormShipsProgramsThatAskForNoElevation) {
   const auto back = ReadSetupUnfiltered(LocateSetup(single.OutputDir / "SETUP.DAT", singleResult.DataOffset,
                                                     singleResult.FilesOffset));
   EXPECT_TRUE(back.Data.Header.Flags2 & hf2InstallsPerUser);
+  EXPECT_NE(ListJson(back.Data).find(",\"privileges\":\"user\","), std::string::npos) << ListJson(back.Data);
 }
 
-TEST_F(PerUserSetup, ASetupForAdministratorsShipsTheProgramsAsBuilt) {
+TEST_F(PerUserPackaging, ASetupForAdministratorsShipsTheProgramsAsBuilt) {
   BuildOptions single = Options("single");
   single.SingleFileName = "SETUP.DAT";
   const BuildResult result = BuildSetup(Parse("admin"), single);
@@ -150,7 +152,7 @@ TEST_F(PerUserSetup, ASetupForAdministratorsShipsTheProgramsAsBuilt) {
 
 // Signed by osslsigncode after the level was changed: the signature holds, and the level is the
 // one the signature covers.
-TEST_F(PerUserSetup, TheSignedOneFileProgramCarriesTheLevelUnderItsSignature) {
+TEST_F(PerUserPackaging, TheSignedOneFileProgramCarriesTheLevelUnderItsSignature) {
   const fs::path log = scratch.Root() / "tool.log";
   const std::string key = (scratch.Root() / "key.pem").string(), cert = (scratch.Root() / "cert.pem").string();
   ASSERT_EQ(0, std::system(("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=Ombrel -keyout " + key +
@@ -169,7 +171,7 @@ TEST_F(PerUserSetup, TheSignedOneFileProgramCarriesTheLevelUnderItsSignature) {
       << CompilerScratch::Read(log);
 }
 
-TEST_F(PerUserSetup, ProgramsWhoseLevelCannotChangeAreRefusedBeforeAnythingIsWritten) {
+TEST_F(PerUserPackaging, ProgramsWhoseLevelCannotChangeAreRefusedBeforeAnythingIsWritten) {
   const Manifest manifest = Parse("user");
   // The test's stand-in uninstaller carries no manifest; a signed setup.exe cannot change.
   BuildOptions noManifest = Options("no-manifest");
