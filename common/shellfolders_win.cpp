@@ -45,3 +45,21 @@ std::string ShellFolderPath(int csidl) {
   if (!SHGetPathFromIDListA(items.Get(), path)) return {};
   return path;
 }
+
+std::string UserProgramFilesPath() {
+  // Looked up at run time: only the shell of Windows Vista and later has the function. Asked
+  // once in a run, so the function is not kept.
+  using GetKnownFolderPath = HRESULT(WINAPI*)(const GUID&, DWORD, HANDLE, wchar_t**);
+  const auto getPath = SystemFunction<GetKnownFolderPath>("shell32.dll", "SHGetKnownFolderPath");
+  // FOLDERID_UserProgramFiles; KF_FLAG_DONT_VERIFY, since the folder appears with the first
+  // program installed there.
+  static constexpr GUID userProgramFiles = {0x5cd7aee2, 0x2219, 0x4a67, {0xb8, 0x5d, 0x6c, 0x9c, 0xe1, 0x56, 0x60, 0xcb}};
+  constexpr DWORD dontVerify = 0x00004000;
+  wchar_t* path = nullptr;
+  std::string found;
+  if (getPath && SUCCEEDED(getPath(userProgramFiles, dontVerify, nullptr, &path)) && path &&
+      !TryCodePagePath(path, found))
+    found.clear();
+  CoTaskMemFree(path);
+  return found;
+}

@@ -12,6 +12,7 @@
 #include "compiler/interruption.h"
 #include "compiler/onefile.h"
 #include "compiler/pe_version.h"
+#include "compiler/program_rights.h"
 #include "compiler/uninstaller.h"
 #include "compiler/writer/setup_writer.h"
 #include "formats/slices/slice_writer.h"
@@ -156,15 +157,32 @@ fs::path ShippedSetupProgram(const BuildOptions& options, std::vector<std::strin
   return {};
 }
 
-// Copies setup.exe into the output folder through the working folder, so that it never lies
-// there half written.
-void ShipSetupProgram(BuildResult& result, const fs::path& workDir, const fs::path& outputDir) {
+// Copies setup.exe (or writes its changed image) into the output folder through the working
+// folder, so that it never lies there half written.
+void ShipSetupProgram(BuildResult& result, const std::optional<std::string>& changed, const fs::path& workDir,
+                      const fs::path& outputDir) {
   if (result.SetupProgram.empty()) return;
   const fs::path temp = workDir / SetupProgramName;
-  std::error_code error;
-  fs::copy_file(result.SetupProgram, temp, fs::copy_options::overwrite_existing, error);
-  if (error) throw BuildError("cannot copy " + result.SetupProgram.string() + ": " + error.message());
+  if (changed) {
+    WriteChangedProgram(temp, *changed, result.SetupProgram);
+  } else {
+    std::error_code error;
+    fs::copy_file(result.SetupProgram, temp, fs::copy_options::overwrite_existing, error);
+    if (error) throw BuildError("cannot copy " + result.SetupProgram.string() + ": " + error.message());
+  }
   Rename(temp, outputDir / SetupProgramName);
+}
+
+// The uninstaller programs among the files (the one the build adds, or the author's) whose
+// images must change for the setup's privileges, by index; checked before anything is written.
+std::vector<std::pair<size_t, std::string>> ChangedUninstallers(const std::vector<ManifestFile>& files,
+                                                                const Manifest& manifest) {
+  std::vector<std::pair<size_t, std::string>> changed;
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (!(files[i].Record.FileFlags & ffIsUninstaller)) continue;
+    if (auto image = ProgramWithSetupRights(files[i].Source, manifest)) changed.emplace_back(i, std::move(*image));
+  }
+  return changed;
 }
 
 // More slices than anyone ships on disks: most likely disk_size was meant in KB or MB.
@@ -222,8 +240,10 @@ BuildResult BuildSetup(const Manifest& manifest, const BuildOptions& options) {
     throw BuildError(error.what());
   }
   BuildResult result;
-  const std::vector<ManifestFile> files = FilesToBuild(manifest, options, result);
+  std::vector<ManifestFile> files = FilesToBuild(manifest, options, result);
   result.FileCount = files.size();
+  const auto changedUninstallers = ChangedUninstallers(files, manifest);
+  std::optional<std::string> changedSetupProgram;
   const bool exe = !options.ExeName.empty();
   std::string programImage;
   if (exe) {
@@ -233,6 +253,7 @@ BuildResult BuildSetup(const Manifest& manifest, const BuildOptions& options) {
     if (options.Signing.Sign) CheckSigningOptions(options.Signing);
   } else {
     result.SetupProgram = ShippedSetupProgram(options, result.Warnings);
+    if (!result.SetupProgram.empty()) changedSetupProgram = ProgramWithSetupRights(result.SetupProgram, manifest);
   }
   if (manifest.DiskSize && (exe || !options.SingleFileName.empty()))
     result.Warnings.push_back(std::string("[output] disk_size has no effect: ") + (exe ? "--exe" : "--single-file") +
@@ -243,6 +264,11 @@ BuildResult BuildSetup(const Manifest& manifest, const BuildOptions& options) {
   WorkDir work(options.OutputDir);
   const bool single = !options.SingleFileName.empty() || exe;
   const fs::path dataPath = work.Path() / "filedata";
+  for (const auto& [index, image] : changedUninstallers) {
+    const fs::path copy = work.Path() / ("uninstaller-" + std::to_string(index) + ".exe");
+    WriteChangedProgram(copy, image, files[index].Source);
+    files[index].Source = copy;
+  }
 
   BuildProgress progress;
   progress.FileCount = files.size();
@@ -318,7 +344,7 @@ BuildResult BuildSetup(const Manifest& manifest, const BuildOptions& options) {
     }
     result.DataOffset = offsets.DataOffset;
     result.FilesOffset = offsets.FilesOffset;
-    ShipSetupProgram(result, work.Path(), options.OutputDir);
+    ShipSetupProgram(result, changedSetupProgram, work.Path(), options.OutputDir);
     Rename(temp, options.OutputDir / options.SingleFileName);
     result.Outputs.push_back(options.OutputDir / options.SingleFileName);
     if (!result.SetupProgram.empty()) result.Outputs.push_back(options.OutputDir / SetupProgramName);
@@ -332,7 +358,7 @@ BuildResult BuildSetup(const Manifest& manifest, const BuildOptions& options) {
   DiskWarnings(manifest, result.SetupProgram, setupData.size(), work.Path(), sliceCount, result.Warnings);
   ThrowIfInterrupted();
   // The slices first: a complete SETUP.0 under its name means that its slices are in place.
-  ShipSetupProgram(result, work.Path(), options.OutputDir);
+  ShipSetupProgram(result, changedSetupProgram, work.Path(), options.OutputDir);
   RemoveStaleSlices(options.OutputDir, sliceCount);
   for (int n = 1; n <= sliceCount; ++n) {
     const std::string name = SliceFileName(n);

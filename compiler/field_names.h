@@ -46,6 +46,7 @@ inline const FlagNames RunFlagNames = {{"no_wait", rnNoWait}};
 
 inline const ValueNames ReplaceModeNames = {"replace_normal", "replace_if_missing", "replace_always",
                                             "replace_unless_newer"};
+inline const ValueNames PrivilegesNames = {"admin", "user"};  // "user": hf2InstallsPerUser
 inline const ValueNames RootKeyNames = {"HKCR", "HKCU", "HKLM"};  // 80000000h + index
 inline const ValueNames ValueKindNames = {"none", "string", "expand_string", "dword", "binary"};
 inline const ValueNames DeleteKindNames = {"delete_files", "delete_files_and_dirs", "delete_dir_if_empty"};

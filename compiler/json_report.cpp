@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "compiler/cp1252.h"
+#include "compiler/field_names.h"
 
 namespace {
 
@@ -89,6 +90,7 @@ std::string ListJson(const SetupData& data) {
   const EntryLists& e = data.Entries;
   std::string json = Head("list") + ",\"app_title\":" + Text(h.AppTitle) + ",\"app_title_ver\":" + Text(h.AppTitleVer) +
                      ",\"default_app_dir\":" + Text(h.DefaultAppDir) + ",\"default_group\":" + Text(h.DefaultGroup) +
+                     ",\"privileges\":\"" + std::string(PrivilegesNames[(h.Flags2 & hf2InstallsPerUser) ? 1 : 0]) + "\"" +
                      ",\"text_bytes\":{\"license\":" + std::to_string(h.LicenseTextSize) +
                      ",\"info_before\":" + std::to_string(h.InfoBeforeTextSize) +
                      ",\"info_after\":" + std::to_string(h.InfoAfterTextSize) + "}";

@@ -143,7 +143,8 @@ void ListSetup(const SetupData& data, std::ostream& out) {
       << "  versions             " << Versions(h.Versions) << "\n"
       << "  background_color     " << Color(h.BackgroundColor) << "\n"
       << "  flags                " << Flags(h.Flags, HeaderFlagNames) << "\n"
-      << "  flags2               " << Flags(h.Flags2, HeaderFlag2Names) << "\n"
+      << "  flags2               " << Flags(h.Flags2 & ~hf2InstallsPerUser, HeaderFlag2Names) << "\n"
+      << "  privileges           " << PrivilegesNames[(h.Flags2 & hf2InstallsPerUser) ? 1 : 0] << "\n"
       << "  license text         " << h.LicenseTextSize << " bytes\n"
       << "  info before text     " << h.InfoBeforeTextSize << " bytes\n"
       << "  info after text      " << h.InfoAfterTextSize << " bytes\n";

@@ -541,6 +541,9 @@ private:
     h.Flags = hfWithUninstall | hfUsesAppDir;
     t.Flags(HeaderFlagNames, h.Flags);
     t.Flags(HeaderFlag2Names, h.Flags2);
+    // "user": the programs ask for no elevation, and the setup installs for the running user.
+    if (const auto privileges = t.Choice("privileges", PrivilegesNames); privileges && *privileges == 1)
+      h.Flags2 |= hf2InstallsPerUser;
     if (auto text = t.TextFile("license_file", baseDir_)) m.LicenseText = std::move(*text);
     if (auto text = t.TextFile("info_before_file", baseDir_)) m.InfoBeforeText = std::move(*text);
     if (auto text = t.TextFile("info_after_file", baseDir_)) m.InfoAfterText = std::move(*text);

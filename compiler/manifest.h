@@ -80,6 +80,9 @@ struct Manifest {
   std::vector<std::string> Warnings;  // "file:line:column: warning: ..."
 };
 
+// privileges = "user": the setup and its uninstaller run with the user's own rights.
+inline bool InstallsPerUser(const Manifest& manifest) { return manifest.Header.Flags2 & hf2InstallsPerUser; }
+
 // Values given on the command line (-D name=value) for ${name} in the manifest's strings.
 using ManifestDefines = std::map<std::string, std::string, std::less<>>;
 

@@ -15,6 +15,7 @@ const std::string NotInstalled = "not_installed";    // a shortcut or run entry 
 const std::string SeveralReadmes = "several_readmes";  // the finished page offers the first only
 const std::string NoUninstall = "no_uninstall";        // an uninstall entry or flag of a setup without uninstallation
 const std::string NoDefaultAppDir = "no_default_app_dir";  // the directory page would start empty
+const std::string AdminOnly = "admin_only";  // a per-user setup writes where only an administrator may
 
 std::string FormatVersion(uint16_t word) {
   const unsigned minor = word & 0xFF;
@@ -63,7 +64,7 @@ public:
       if ((m_.Header.Flags & hfUsesAppDir) && m_.Header.DefaultAppDir.Empty())
         Warn(m_.Places.Setup, "default_app_dir", NoDefaultAppDir,
              "is missing, so the directory page starts empty and a quiet installation has no folder; give one "
-             "such as '{pf}\\" + m_.Header.AppTitle.Text() + "'");
+             "such as '" + std::string(InstallsPerUser(m_) ? "{userpf}" : "{pf}") + "\\" + m_.Header.AppTitle.Text() + "'");
       CheckUninstallEntries();
     }
     CheckInstalledFiles();
@@ -103,6 +104,7 @@ public:
     CheckDeletes(e.UninstallDeletes, p.UninstallDeletes);
     CheckRuns(e.Runs, p.Runs);
     CheckRuns(e.UninstallRuns, p.UninstallRuns);
+    if (InstallsPerUser(m_)) CheckPerUser();
   }
 
 private:
@@ -206,6 +208,64 @@ private:
     for (const auto& dir : m_.Entries.Dirs) folders_.insert(FoldCase(dir.DirPath.Text()));
   }
 
+  // A setup with the user's own rights fails, or does other than it seems to, where it writes in
+  // the places of the whole machine.
+  void CheckPerUser() {
+    const EntryLists& e = m_.Entries;
+    const EntryPlaces& p = m_.Places;
+    if (!p.Setup.Name.empty()) CheckUserPath(p.Setup, "default_app_dir", m_.Header.DefaultAppDir.Text());
+    for (size_t i = 0; i < e.Dirs.size(); ++i) CheckUserPath(p.Dirs[i], "dir_path", e.Dirs[i].DirPath.Text());
+    for (size_t i = 0; i < e.Icons.size(); ++i) CheckUserPath(p.Icons[i], "icon_path", e.Icons[i].IconPath.Text());
+    for (size_t i = 0; i < e.IniEntries.size(); ++i) CheckUserPath(p.IniEntries[i], "ini_file", e.IniEntries[i].IniFile.Text());
+    for (size_t i = 0; i < e.InstallDeletes.size(); ++i)
+      CheckUserPath(p.InstallDeletes[i], "delete_path", e.InstallDeletes[i].DeletePath.Text());
+    for (size_t i = 0; i < e.UninstallDeletes.size(); ++i)
+      CheckUserPath(p.UninstallDeletes[i], "delete_path", e.UninstallDeletes[i].DeletePath.Text());
+    constexpr uint32_t classesRoot = 0x80000000, localMachine = 0x80000002;
+    for (size_t i = 0; i < e.Registry.size(); ++i) {
+      if (e.Registry[i].RootKey == localMachine)
+        Warn(p.Registry[i], "root_key", AdminOnly, "HKLM is written only by an administrator" + PerUserReason() +
+                                                       "; write the user's settings under HKCU");
+      else if (e.Registry[i].RootKey == classesRoot)
+        Warn(p.Registry[i], "root_key", AdminOnly,
+             "HKCR stores new keys for all users under HKEY_LOCAL_MACHINE\\Software\\Classes, which only an "
+             "administrator may write" + PerUserReason() + "; write HKCU with sub_key 'Software\\Classes\\...'");
+    }
+    std::set<std::string> checkedTables;
+    for (const ManifestFile& f : m_.Files) {
+      if (f.Record.FileFlags & ffIsUninstaller) continue;
+      const std::string key = f.Where.Keys.contains("dest_path") ? "dest_path" : "dest_dir";
+      if (!checkedTables.insert(f.Where.Table).second) continue;
+      CheckUserPath(f.Where, key, f.Record.DestPath.Text());
+      const struct {
+        bool set;
+        const char* key;
+        const char* does;
+      } machineWide[] = {
+          {(f.Record.FileFlags & ffCountShared) != 0, "count_shared", "counts the file's users under HKEY_LOCAL_MACHINE"},
+          {(f.Record.FileFlags & ffRegisterServer) != 0, "register_server",
+           "has the library register itself, which libraries do for all users (HKEY_CLASSES_ROOT)"},
+          {!f.Record.FontTitle.Empty(), "font_title", "registers the font under HKEY_LOCAL_MACHINE"},
+      };
+      for (const auto& flag : machineWide)
+        if (flag.set)
+          Warn(f.Where, flag.key, AdminOnly, std::string(flag.does) + ", which only an administrator may write" + PerUserReason());
+    }
+  }
+
+  static std::string PerUserReason() { return ", but privileges = \"user\" runs the setup with the user's own rights"; }
+
+  void CheckUserPath(const EntryPlace& at, std::string_view key, const std::string& path) {
+    const auto folder = AdminOnlyFolder(path);
+    if (!folder) return;
+    if (folder->UsersOwn)
+      Warn(at, key, AdminOnly, "\"" + path + "\": privileges = \"user\" installs for the running user alone, so " +
+                                   folder->Constant + " names the user's own folder; write " + folder->Instead);
+    else
+      Warn(at, key, AdminOnly, "\"" + path + "\" lies in " + folder->Constant + ", where only an administrator may write" +
+                                   PerUserReason() + (folder->Instead.empty() ? "" : "; write " + folder->Instead + " instead"));
+  }
+
   // Without uninstallation, what only the uninstallation does never happens.
   void CheckUninstallEntries() {
     if (m_.Header.Flags & hfWithUninstall) return;
@@ -269,7 +329,7 @@ void CheckManifest(Manifest& manifest, std::vector<std::string>& problems) { Che
 
 const std::vector<std::string>& WarningNames() {
   static const std::vector<std::string> names = {FixedPath, NotInstalled, SeveralReadmes, NoUninstall, NoDefaultAppDir,
-                                                 OutsideSource};
+                                                 AdminOnly, OutsideSource};
   return names;
 }
 

@@ -7,6 +7,7 @@
 
 #include "compiler/build.h"
 #include "compiler/companion.h"
+#include "compiler/execution_level.h"
 #include "compiler/manifest_values.h"
 #include "compiler/pe_edit.h"
 #include "compiler/version_resource.h"
@@ -75,6 +76,8 @@ std::string OneFileProgramImage(const fs::path& setupExe, const Manifest& manife
   try {
     ReplaceVersionResource(image, VersionResource(VersionNumbers(ApplicationVersion(manifest)),
                                                   OneFileVersionTexts(manifest, programName)));
+    // Before the program is written and signed: the signature covers the manifest.
+    if (InstallsPerUser(manifest)) SetProgramExecutionLevel(image, InvokerLevel);
   } catch (const BuildError& error) {
     throw BuildError(name + ": " + error.what());
   }

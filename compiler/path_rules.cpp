@@ -204,3 +204,17 @@ bool NamesSharedFolder(std::string_view deletePath) {
   return IsConstantName(*constant) && !constant->starts_with('%') &&
          std::find(owned.begin(), owned.end(), *constant) == owned.end();
 }
+
+std::optional<AdminFolder> AdminOnlyFolder(std::string_view path) {
+  const std::string written = IsFixedPath(path) ? ConstantPathFor(path).value_or("") : std::string(path);
+  const auto constant = LeadingConstant(written);
+  if (!constant) return std::nullopt;
+  static const std::array<std::pair<std::string_view, std::string_view>, 5> adminOnly = {
+      {{"pf", "{userpf}"}, {"cf", "{userpf}"}, {"win", "{app}"}, {"sys", "{app}"}, {"fonts", ""}}};
+  for (const auto& [name, instead] : adminOnly)
+    if (*constant == name) return AdminFolder{"{" + *constant + "}", std::string(instead), false};
+  for (int slot = 0; slot < ShellFolderSlotCount; ++slot)
+    if (*constant == CommonFolderNames[slot] && *constant != UserFolderNames[slot])
+      return AdminFolder{"{" + *constant + "}", "{" + std::string(UserFolderNames[slot]) + "}", true};
+  return std::nullopt;
+}

@@ -40,5 +40,15 @@ std::optional<std::string> ControlCharacterProblem(std::string_view path);
 // its files, or every file of a kind in it ("{win}\*.ini"), which no setup owns.
 bool NamesSharedFolder(std::string_view deletePath);
 
+// For a setup that runs with the user's own rights: the folder a path starts in ({pf}, {cf},
+// {win}, {sys}, {fonts}, or a fixed path naming one of the first four) when only an administrator
+// may write there, or an all-users shell folder, which such a setup takes as the user's own.
+struct AdminFolder {
+  std::string Constant;  // "{pf}"
+  std::string Instead;   // what to write in its place ("{userpf}"); empty: nothing serves
+  bool UsersOwn = false; // an all-users shell folder: the setup gets the user's own folder there
+};
+std::optional<AdminFolder> AdminOnlyFolder(std::string_view path);
+
 // The text in lower case as Windows compares names (code page 1252 letters included).
 std::string FoldCase(std::string_view text);

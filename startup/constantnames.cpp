@@ -8,7 +8,7 @@
 std::vector<std::string> ConstantNames() {
   std::vector<std::string> names = {"\\"};
   names.insert(names.end(), std::begin(DirectoryConstantNames), std::end(DirectoryConstantNames));
-  names.insert(names.end(), {"groupname", "group"});
+  names.insert(names.end(), {"groupname", "group", UserProgramFilesName});
   for (const auto* row : {UserFolderNames, CommonFolderNames})
     for (int slot = 0; slot < ShellFolderSlotCount; ++slot)
       if (std::find(names.begin(), names.end(), row[slot]) == names.end()) names.push_back(row[slot]);

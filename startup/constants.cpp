@@ -59,6 +59,7 @@ std::optional<ConstantValue> ValueOf(const std::string& name) {
     if (CommonFolders[sfPrograms].empty()) UnknownFolder();
     return ConstantValue{AppendBackslash(CommonFolders[sfPrograms]) + ChosenGroup, true};
   }
+  if (name == UserProgramFilesName) return ConstantValue{UserProgramFilesDir, true};
   for (int slot = 0; slot < ShellFolderSlotCount; ++slot)
     if (name == UserFolderNames[slot]) return ConstantValue{ShellFolderValue(UserFolders, slot), true};
   for (int slot = 0; slot < ShellFolderSlotCount; ++slot)

@@ -24,6 +24,8 @@ std::string SubstituteConstants(const char* text);
 // The constants that name directories determined at startup ({src} ... {cf}), without braces.
 inline constexpr int DirectoryConstantCount = 8;
 extern const char* const DirectoryConstantNames[DirectoryConstantCount];
+// {userpf}: the user's own folder for programs (UserProgramFilesDir).
+inline constexpr char UserProgramFilesName[] = "userpf";
 // The shell folders' constants, in the slots of ShellFolders.
 extern const char* const UserFolderNames[ShellFolderSlotCount];
 extern const char* const CommonFolderNames[ShellFolderSlotCount];

@@ -7,7 +7,7 @@ namespace {
 struct TTextValues {
   std::string SourceDir, TempDir, WinDir, SystemDir, SystemDrive, ProgramFilesDir, CommonFilesDir;
   ShellFolders UserFolders, CommonFolders;
-  std::string FontsDir;
+  std::string FontsDir, UserProgramFilesDir;
   std::string SLFile;
   std::string DirParam, GroupParam;
   RunSwitches Switches;
@@ -28,6 +28,7 @@ std::string& CommonFilesDir = textValues.CommonFilesDir;
 ShellFolders& UserFolders = textValues.UserFolders;
 ShellFolders& CommonFolders = textValues.CommonFolders;
 std::string& FontsDir = textValues.FontsDir;
+std::string& UserProgramFilesDir = textValues.UserProgramFilesDir;
 
 bool SLMode = false;
 std::string& SLFile = textValues.SLFile;
@@ -80,6 +81,7 @@ void ResetStartupValues() {
   UserFolders = {};
   CommonFolders = {};
   FontsDir.clear();
+  UserProgramFilesDir.clear();
   pendingShellFolders = nullptr;
   SLMode = false;
   SLFile.clear();

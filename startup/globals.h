@@ -40,9 +40,11 @@ extern ShellFolders& UserFolders;
 extern ShellFolders& CommonFolders;
 // Fonts directory for {fonts} when the shell reports none.
 extern std::string& FontsDir;
+// The user's own folder for programs ({userpf}), determined with the shell folders.
+extern std::string& UserProgramFilesDir;
 // Asking the shell for its folders costs a run that makes no icons more than the rest of its
-// start, so startup only names the function that determines them (with FontsDir), and the
-// readers of the three values above call EnsureShellFolders first, which runs it once.
+// start, so startup only names the function that determines them (with FontsDir and
+// UserProgramFilesDir), and their readers call EnsureShellFolders first, which runs it once.
 void DeferShellFolders(void (*determine)());
 void EnsureShellFolders();
 

@@ -34,6 +34,7 @@ namespace {
 // Send To, Fonts) for the user and for all users.
 constexpr std::array<int, ShellFolderSlotCount> UserFolderIds = {16, 11, 2, 7, 9, 20};
 constexpr std::array<int, ShellFolderSlotCount> CommonFolderIds = {25, 22, 23, 24, 9, 20};
+constexpr int LocalAppDataId = 28;
 
 bool PlatformIsWin32s() {
   OSVERSIONINFOA info{};
@@ -122,6 +123,8 @@ void LoadTheSetupData() {
 }
 
 void DetermineShellFolders() {
+  UserProgramFilesDir =
+      ChooseUserProgramFilesDir(IsNT, UserProgramFilesPath(), ShellFolderPath(LocalAppDataId), ProgramFilesDir);
   if (!ReadShellIsNew()) {
     UserFolders = {};
     CommonFolders = {};
@@ -198,6 +201,9 @@ void PrepareSetup() {
   SeedRandom(GetTickCount());
   ReadCommandLine();
   LoadTheSetupData();
+  // A setup for the user alone stays the user's also when an administrator runs it: no key under
+  // HKEY_LOCAL_MACHINE and no icons in the folders of all users for a program in one profile.
+  if (IsNT && (Loaded().Header.Flags2 & hf2InstallsPerUser)) IsAdmin = false;
   TakeApplicationMutex();
   DetermineDirectoryValues();
   CreatePrivateTempDir();

@@ -51,6 +51,9 @@ enum : uint8_t {
   hf2SolidBackground = 0x01,
   hf2UninstallIconAlways = 0x02,
   hf2ReplaceUninstallKey = 0x04,
+  // Installs for the running user alone on Windows NT, whatever rights the user has (the setup
+  // asks for no elevation): the Uninstall key under HKEY_CURRENT_USER, the user's own shell folders.
+  hf2InstallsPerUser = 0x08,
 };
 
 struct DirRecord {

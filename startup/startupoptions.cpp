@@ -114,6 +114,14 @@ std::string ChooseCommonFilesDir(const std::string& fromRegistry, const std::str
   return fromRegistry.empty() ? AppendBackslash(programFilesDir) + "Common Files" : fromRegistry;
 }
 
+std::string ChooseUserProgramFilesDir(bool isNT, const std::string& knownFolder, const std::string& localAppData,
+                                      const std::string& programFilesDir) {
+  if (!isNT) return programFilesDir;
+  if (!knownFolder.empty()) return StripBackslashUnlessRoot(knownFolder);
+  if (!localAppData.empty()) return AppendBackslash(localAppData) + "Programs";
+  return programFilesDir;
+}
+
 bool ComputeWillCreateIcons(const SetupData& data, bool shellIsNew) {
   const uint8_t flags = data.Header.Flags;
   const bool uninstallIcon = (flags & hfWithUninstall) != 0 &&

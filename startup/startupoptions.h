@@ -52,6 +52,13 @@ std::string ChooseSystemDrive(bool isNT, const std::string& envSystemDrive, cons
 // The registry's folder or its default below the system drive / program files directory.
 std::string ChooseProgramFilesDir(const std::string& fromRegistry, const std::string& systemDrive);
 std::string ChooseCommonFilesDir(const std::string& fromRegistry, const std::string& programFilesDir);
+// The user's own folder for programs ({userpf}): the shell's known folder for per-user programs
+// (Windows 7 and later), else "Programs" in the user's local application data folder (the
+// folder of %LOCALAPPDATA%). The Windows 95 family (isNT false) has no folder of a user's own and
+// no rights to keep apart, and takes the program files directory, as does a system that knows
+// neither folder.
+std::string ChooseUserProgramFilesDir(bool isNT, const std::string& knownFolder, const std::string& localAppData,
+                                      const std::string& programFilesDir);
 
 // The installation creates program icons (so a program group is needed).
 bool ComputeWillCreateIcons(const SetupData& data, bool shellIsNew);

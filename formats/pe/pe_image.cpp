@@ -7,6 +7,7 @@
 namespace {
 
 constexpr uint32_t VersionResourceType = 16;
+constexpr uint32_t ManifestResourceType = 24;
 constexpr uint32_t Subdirectory = 0x80000000;
 // More sections than the format allows (96) means damage; the limit keeps reading bounded.
 constexpr uint16_t MaxSections = 96;
@@ -109,8 +110,11 @@ uint64_t SignedContentEnd(const ReadAtFunction& readAt, uint64_t fileSize, const
   return table.Address;
 }
 
-std::optional<PeResourceData> FindVersionResource(const ReadAtFunction& readAt, uint64_t fileSize,
-                                                  const PeHeaders& headers) {
+namespace {
+
+// The resource of that type, of that name (the first when nothing) and its first language.
+std::optional<PeResourceData> FindPeResource(const ReadAtFunction& readAt, uint64_t fileSize, const PeHeaders& headers,
+                                             uint32_t type, std::optional<uint32_t> name) {
   const Bounded file(readAt, fileSize);
   const PeDataDirectory resources = ReadDataDirectory(readAt, fileSize, headers, PeResourceDirectory);
   if (resources.Address == 0) return std::nullopt;
@@ -118,9 +122,9 @@ std::optional<PeResourceData> FindVersionResource(const ReadAtFunction& readAt, 
   if (!root) return std::nullopt;
 
   // Type, then name, then language; the first two levels lead to subdirectories.
-  const auto names = FindEntry(file, *root, 0, VersionResourceType);
+  const auto names = FindEntry(file, *root, 0, type);
   if (!names || !(*names & Subdirectory)) return std::nullopt;
-  const auto languages = FindEntry(file, *root, *names & ~Subdirectory, std::nullopt);
+  const auto languages = FindEntry(file, *root, *names & ~Subdirectory, name);
   if (!languages || !(*languages & Subdirectory)) return std::nullopt;
   const auto data = FindEntry(file, *root, *languages & ~Subdirectory, std::nullopt);
   if (!data || (*data & Subdirectory)) return std::nullopt;
@@ -135,4 +139,16 @@ std::optional<PeResourceData> FindVersionResource(const ReadAtFunction& readAt, 
   if (!at || found.Size > fileSize || *at > fileSize - found.Size) return std::nullopt;
   found.DataOffset = *at;
   return found;
+}
+
+}  // namespace
+
+std::optional<PeResourceData> FindVersionResource(const ReadAtFunction& readAt, uint64_t fileSize,
+                                                  const PeHeaders& headers) {
+  return FindPeResource(readAt, fileSize, headers, VersionResourceType, std::nullopt);
+}
+
+std::optional<PeResourceData> FindManifestResource(const ReadAtFunction& readAt, uint64_t fileSize,
+                                                   const PeHeaders& headers) {
+  return FindPeResource(readAt, fileSize, headers, ManifestResourceType, 1);
 }

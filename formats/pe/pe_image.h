@@ -59,8 +59,7 @@ PeDataDirectory ReadDataDirectory(const ReadAtFunction& readAt, uint64_t fileSiz
 // security directory names, or at the end of the file when there is none (or it lies outside).
 uint64_t SignedContentEnd(const ReadAtFunction& readAt, uint64_t fileSize, const PeHeaders& headers);
 
-// The version resource (the first name and language of type 16): its resource data entry and
-// its data.
+// A resource's data entry and its data.
 struct PeResourceData {
   uint64_t EntryOffset = 0;  // file offset of the 16-byte data entry: data RVA, size, code page
   uint32_t Rva = 0, Size = 0;
@@ -68,3 +67,7 @@ struct PeResourceData {
 };
 std::optional<PeResourceData> FindVersionResource(const ReadAtFunction& readAt, uint64_t fileSize,
                                                   const PeHeaders& headers);
+// The application manifest that Windows reads when it creates the process: resource 1 of type 24,
+// its first language.
+std::optional<PeResourceData> FindManifestResource(const ReadAtFunction& readAt, uint64_t fileSize,
+                                                   const PeHeaders& headers);

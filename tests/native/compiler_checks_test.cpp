@@ -212,6 +212,54 @@ TEST_F(ManifestChecks, LikelyMistakesWarnUnlessAllowed) {
       << Lines(problems);
 }
 
+// A setup with the user's own rights warns where it writes in the places of the whole machine,
+// naming what to write instead; the same entries in a setup for administrators pass.
+TEST_F(ManifestChecks, APerUserSetupWarnsWhereOnlyAnAdministratorMayWrite) {
+  const std::string userHead = Head + "privileges = \"user\"\n";
+  const struct {
+    std::string setup, body, warning;
+  } cases[] = {
+      {"default_app_dir = '{pf}\\App'\n", "",
+       "warning: setup.default_app_dir: \"{pf}\\App\" lies in {pf}, where only an administrator may write, but "
+       "privileges = \"user\" runs the setup with the user's own rights; write {userpf} instead"},
+      {"default_app_dir = 'C:\\Program Files\\App'\n", "", "\"C:\\Program Files\\App\" lies in {pf}"},
+      {"", FileEntry("a.txt", "{sys}\\a.dll"), "files[1].dest_path: \"{sys}\\a.dll\" lies in {sys}, where only an "
+                                               "administrator may write"},
+      {"", FileEntry("a.txt", "{win}\\a.ini"), "write {app} instead"},
+      {"", "[[dirs]]\ndir_path = '{cf}\\Acme'\n", "dirs[1].dir_path: \"{cf}\\Acme\" lies in {cf}"},
+      {"", FileEntry("a.txt", "{fonts}\\a.ttf", "font_title = \"A\"\n"), "\"{fonts}\\a.ttf\" lies in {fonts}"},
+      {"", FileEntry("a.txt", "{app}\\a.ttf", "font_title = \"A\"\n"),
+       "files[1].font_title: registers the font under HKEY_LOCAL_MACHINE, which only an administrator may write"},
+      {"", FileEntry("a.txt", "{app}\\a.dll", "count_shared = true\n"), "files[1].count_shared: counts the file's users"},
+      {"", "[[icons]]\nicon_path = '{commondesktop}\\A'\ntarget_path = '{app}\\a.txt'\n" + FileEntry("a.txt", "{app}\\a.txt"),
+       "icons[1].icon_path: \"{commondesktop}\\A\": privileges = \"user\" installs for the running user alone, so "
+       "{commondesktop} names the user's own folder; write {userdesktop}"},
+      {"", "[[ini]]\nini_file = '{win}\\acme.ini'\nsection = 'S'\n", "ini[1].ini_file: \"{win}\\acme.ini\" lies in {win}"},
+      {"", "[[install_delete]]\ndelete_path = '{pf}\\Old\\x.txt'\n", "install_delete[1].delete_path"},
+      {"", "[[registry]]\nroot_key = \"HKLM\"\nsub_key = 'Software\\Acme'\n",
+       "registry[1].root_key: HKLM is written only by an administrator"},
+      {"", "[[registry]]\nroot_key = \"HKCR\"\nsub_key = '.acme'\n", "write HKCU with sub_key 'Software\\Classes\\...'"},
+  };
+  for (const auto& c : cases) {
+    const std::string setup = c.setup.empty() ? "default_app_dir = '{userpf}\\App'\n" : c.setup;
+    const Manifest loud = scratch.Parse(userHead + setup + c.body);
+    EXPECT_TRUE(AnyHas(loud.Warnings, c.warning)) << "expected: " << c.warning << "\ngot:\n" << Lines(loud.Warnings);
+    EXPECT_TRUE(AnyHas(loud.Warnings, "[allow = [\"admin_only\"]")) << Lines(loud.Warnings);
+    const Manifest quiet = scratch.Parse(userHead + setup + "allow = [\"admin_only\", \"fixed_path\"]\n" + c.body);
+    EXPECT_TRUE(quiet.Warnings.empty()) << c.body << Lines(quiet.Warnings);
+    const Manifest admin = scratch.Parse(Head + setup + "allow = [\"fixed_path\"]\n" + c.body);
+    EXPECT_FALSE(AnyHas(admin.Warnings, "admin")) << c.body << Lines(admin.Warnings);
+  }
+
+  // The user's own places pass; a setup without a folder is told of {userpf}.
+  const Manifest sound = scratch.Parse(userHead + "default_app_dir = '{userpf}\\App'\n" +
+                                       FileEntry("a.txt", "{app}\\a.txt") + FileEntry("a.txt", "{userdesktop}\\a.txt") +
+                                       "[[icons]]\nicon_path = '{group}\\A'\ntarget_path = '{app}\\a.txt'\n"
+                                       "[[registry]]\nroot_key = \"HKCU\"\nsub_key = 'Software\\Acme'\n");
+  EXPECT_TRUE(sound.Warnings.empty()) << Lines(sound.Warnings);
+  EXPECT_TRUE(AnyHas(scratch.Parse(userHead).Warnings, "give one such as '{userpf}\\App'"));
+}
+
 // One run shows every problem, each with its place; a mistyped key or section gets a suggestion.
 TEST_F(ManifestChecks, AllProblemsOfAManifestAtOnce) {
   const auto problems = ProblemsOf(scratch, "[setup]\napp_title = \"App\"\ndefault_app_dri = '{pf}\\A'\n"

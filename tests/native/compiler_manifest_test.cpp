@@ -53,6 +53,16 @@ key_name = "K"
   EXPECT_EQ(m.Files[0].Record.Versions.MinWinVersion, 0x03330400u);
   EXPECT_EQ(m.Entries.IniEntries[0].IniFlags, inWriteKey);
   EXPECT_EQ(m.DiskSize, 0u);
+  EXPECT_FALSE(InstallsPerUser(m));
+}
+
+TEST(Manifest, PrivilegesSetTheHeadersPerUserBitAlone) {
+  CompilerScratch scratch;
+  const std::string head = "[setup]\napp_title = \"App\"\ndefault_app_dir = '{userpf}\\App'\nsolid_background = true\n";
+  const Manifest user = scratch.Parse(head + "privileges = \"user\"\n");
+  EXPECT_EQ(user.Header.Flags2, hf2SolidBackground | hf2InstallsPerUser);
+  EXPECT_TRUE(InstallsPerUser(user));
+  EXPECT_EQ(scratch.Parse(head + "privileges = \"admin\"\n").Header.Flags2, hf2SolidBackground);
 }
 
 TEST(Manifest, PatternsExpandIntoOneEntryPerFileBelowTheirFolder) {
@@ -101,6 +111,7 @@ TEST(Manifest, ErrorsNameFileLineColumnAndKey) {
     std::string toml, message;
   } cases[] = {
       {head + "colour = 1\n", "setup.toml:3:1: setup.colour: unknown key"},
+      {head + "privileges = \"lowest\"\n", "setup.toml:3:14: setup.privileges: expected one of admin, user"},
       {head + file + "confirm_replac = true\n", "setup.toml:6:1: files[1].confirm_replac: unknown key"},
       {head + "uses_app_dir = 1\n", "setup.toml:3:16: setup.uses_app_dir: expected true or false"},
       {head + "footer_text = 5\n", "setup.toml:3:15: setup.footer_text: expected a string"},

@@ -31,6 +31,7 @@ protected:
     UserFolders = {"U:\\Desktop", "U:\\Start", "U:\\Programs", "U:\\Startup", "U:\\SendTo", "U:\\Fonts"};
     CommonFolders = {"A:\\Desktop", "A:\\Start", "A:\\Programs", "A:\\Startup", "A:\\SendTo", "A:\\Fonts"};
     FontsDir = "C:\\WINDOWS\\FONTS";
+    UserProgramFilesDir = "U:\\Local\\Programs";
   }
   void TearDown() override {
     SetEnvironmentLookup(nullptr);
@@ -49,6 +50,7 @@ TEST_F(Constants, ExpandsEveryConstantAndLeavesTheRest) {
        "E:\\|C:\\TEMP\\ob-00001.tmp|C:\\Programme\\App|C:\\WINDOWS|C:\\WINDOWS\\SYSTEM|C:|"
        "C:\\Program Files|C:\\Program Files\\Common Files"},
       {"{group}|{groupname}", "A:\\Programs\\My App|My App"},
+      {"{userpf}\\App|{USERPF}", "U:\\Local\\Programs\\App|{USERPF}"},
       {"{userdesktop}|{userstartmenu}|{userprograms}|{userstartup}|{sendto}|{fonts}",
        "U:\\Desktop|U:\\Start|U:\\Programs|U:\\Startup|U:\\SendTo|U:\\Fonts"},
       {"{commondesktop}|{commonstartmenu}|{commonprograms}|{commonstartup}",
@@ -92,6 +94,8 @@ TEST_F(Constants, BackslashRuleForARootDirectory) {
   // {group} does: the programs folder ends in a backslash when the group name is empty.
   ChosenGroup = "";
   EXPECT_EQ(SubstituteConstants("{group}\\x"), "A:\\Programs\\x");
+  UserProgramFilesDir = "U:\\";
+  EXPECT_EQ(SubstituteConstants("{userpf}\\App"), "U:\\App");
 }
 
 TEST_F(Constants, InsertedValuesAreNotScannedAgain) {

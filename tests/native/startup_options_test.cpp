@@ -133,6 +133,26 @@ TEST(DirectoryFallbacks, ProgramAndCommonFiles) {
   EXPECT_EQ(ChooseCommonFilesDir("E:\\CF", "D:\\Programme"), "E:\\CF");
 }
 
+TEST(DirectoryFallbacks, UserProgramFiles) {
+  struct Row {
+    bool isNT;
+    const char *known, *localAppData, *expected;
+  };
+  const Row rows[] = {
+      {true, "C:\\Users\\u\\AppData\\Local\\Programs", "C:\\Local", "C:\\Users\\u\\AppData\\Local\\Programs"},
+      {true, "D:\\", "", "D:\\"},
+      {true, "", "C:\\Dokumente\\u\\Lokale Einstellungen\\Anwendungsdaten",
+       "C:\\Dokumente\\u\\Lokale Einstellungen\\Anwendungsdaten\\Programs"},
+      {true, "", "E:\\", "E:\\Programs"},
+      {true, "", "", "C:\\Program Files"},
+      // The Windows 95 family: the one program folder, whatever the shell says.
+      {false, "C:\\Known", "C:\\Local", "C:\\Program Files"},
+  };
+  for (const Row& row : rows)
+    EXPECT_EQ(ChooseUserProgramFilesDir(row.isNT, row.known, row.localAppData, "C:\\Program Files"), row.expected)
+        << row.known << "|" << row.localAppData;
+}
+
 TEST(SetupDataFacts, WillCreateIcons) {
   struct Row {
     bool icon;
