@@ -11,7 +11,8 @@ trap 'rm -rf "$work"' EXIT
 fail() { echo "test-package: $*" >&2; exit 1; }
 
 scripts/package.sh "$work/packages" >/dev/null
-version=$(sed -n 's/^set(OB_VERSION \(.*\))$/\1/p' CMakeLists.txt)
+version=$(sed -n 's/^set(OB_VERSION "\{0,1\}\([^")]*\)"\{0,1\})$/\1/p' CMakeLists.txt)
+[ -n "$version" ] || fail "no set(OB_VERSION ...) in CMakeLists.txt"
 # The version's numbers as a version resource holds them: 1.11g is 1.11.0.0.
 numbers=${version%%[!0-9.]*}
 while [ "$(tr -cd . <<<"$numbers" | wc -c)" -lt 3 ]; do numbers+=.0; done
