@@ -12,7 +12,8 @@ std::vector<fs::path> CompanionPlaces(const fs::path& ombrelPath, const std::str
                                       const std::string& fileName) {
   if (ombrelPath.empty()) return {};
   const fs::path folder = ombrelPath.parent_path();
-  return {(folder / fileName).lexically_normal(), (folder / ".." / buildFolder / fileName).lexically_normal(),
+  return {(folder / fileName).lexically_normal(), (folder / ".." / "share" / "ombrel" / fileName).lexically_normal(),
+          (folder / ".." / buildFolder / fileName).lexically_normal(),
           (folder / ".." / ".." / "win32" / buildFolder / fileName).lexically_normal()};
 }
 

@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-// Where ombrel looks for fileName, in this order: beside ombrel (an installed layout), in the
-// folder buildFolder of the same build tree, and in buildFolder of the 32-bit build tree beside
-// this one (the native and release builds take the shipped 32-bit programs).
+// Where ombrel looks for fileName, in this order: beside ombrel (the Windows package), in
+// ../share/ombrel (the Linux packages: bin/ombrel, share/ombrel/setup.exe), in the folder
+// buildFolder of the same build tree, and in buildFolder of the 32-bit build tree beside this
+// one (the native and release builds take the shipped 32-bit programs).
 std::vector<std::filesystem::path> CompanionPlaces(const std::filesystem::path& ombrelPath,
                                                    const std::string& buildFolder, const std::string& fileName);
 

@@ -29,6 +29,7 @@
 #include "compiler/engine_messages.h"
 #include "compiler/uninstaller.h"
 #include "compiler/verify.h"
+#include "ob_version.h"
 
 namespace fs = std::filesystem;
 
@@ -66,8 +67,8 @@ constexpr const char* BuildHelp =
     "                      setup, with the application's title and version in its version resource;\n"
     "                      started, it installs the setup and takes setup.exe's switches\n"
     "  --setup-exe FILE    the setup.exe to ship beside SETUP.0 or the single file, or to make the\n"
-    "                      --exe program of (default: beside ombrel, in ../startup or in\n"
-    "                      ../../win32/startup from ombrel's folder)\n"
+    "                      --exe program of (default: beside ombrel, in ../share/ombrel, in\n"
+    "                      ../startup or in ../../win32/startup from ombrel's folder)\n"
     "  --sign              sign the --exe program (Authenticode, SHA-256) with osslsigncode:\n"
     "    --sign-cert FILE --sign-key FILE   certificate (with its chain) and private key, PEM or DER\n"
     "    --sign-pkcs12 FILE                 or both in a PKCS#12 file\n"
@@ -79,7 +80,8 @@ constexpr const char* BuildHelp =
     "\n"
     "A setup with with_uninstall on gets the uninstaller program as its first file unless a file\n"
     "entry is marked is_uninstaller. Without --uninstaller it is the uninst.exe built with ombrel:\n"
-    "beside ombrel, in ../uninstaller or in ../../win32/uninstaller from ombrel's folder.\n"
+    "beside ombrel, in ../share/ombrel, in ../uninstaller or in ../../win32/uninstaller from\n"
+    "ombrel's folder.\n"
     "\n"
     "File times are the sources' modification times as wall-clock time of the local time zone\n"
     "(TZ applies); with SOURCE_DATE_EPOCH set, every file gets that moment as UTC wall-clock time.\n";

@@ -15,7 +15,8 @@
 
 inline constexpr char SetupProgramName[] = "setup.exe";
 
-// Where ombrel looks for setup.exe: beside itself, in ../startup, in ../../win32/startup.
+// Where ombrel looks for setup.exe: beside itself, in ../share/ombrel, in ../startup, in
+// ../../win32/startup.
 std::vector<std::filesystem::path> SetupProgramPlaces(const std::filesystem::path& ombrelPath);
 
 // The version the program shows: [output] version, else what follows app_title in

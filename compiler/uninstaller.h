@@ -13,9 +13,9 @@ inline constexpr char UninstallerProgramName[] = "uninst.exe";
 // with_uninstall is on and no file entry of the author is marked is_uninstaller.
 bool NeedsUninstaller(const Manifest& manifest);
 
-// Where ombrel looks for the uninstaller, in this order: beside ombrel (an installed layout), in
-// the uninstaller folder of the same build tree, and in the 32-bit build tree beside this one
-// (the native and release builds carry the shipped 32-bit program).
+// Where ombrel looks for the uninstaller, in this order: beside ombrel and in ../share/ombrel
+// (the installed layouts), in the uninstaller folder of the same build tree, and in the 32-bit
+// build tree beside this one (the native and release builds carry the shipped 32-bit program).
 std::vector<std::filesystem::path> UninstallerPlaces(const std::filesystem::path& ombrelPath);
 
 // The first of UninstallerPlaces that is a file.

@@ -12,6 +12,7 @@ default_packages=(
   wine64 wine32:i386 fonts-wine xvfb xauth imagemagick xdotool
   osslsigncode openssl
   nsis
+  dpkg-dev file unzip
 )
 packages=("$@")
 [ ${#packages[@]} -gt 0 ] || packages=("${default_packages[@]}")

@@ -14,6 +14,9 @@ status=0
 echo "== native tests"
 ctest --test-dir build/native --output-on-failure -j2 || status=1
 
+echo "== packages"
+scripts/test-package.sh || status=1
+
 echo "== fuzzing"
 scripts/fuzz.sh "${OB_FUZZ_SECONDS:-30}" || status=1
 

@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "common/switches.h"
+#include "ob_version.h"
 #include "startup/setupdata.h"
 
 // The version of this program, shown in its About box and its log.
-inline constexpr char SetupVersion[] = "1.11g";
+inline constexpr char SetupVersion[] = OB_VERSION;
 
 // The shell folder slots of UserFolders and CommonFolders.
 enum ShellFolderSlot {

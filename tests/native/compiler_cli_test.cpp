@@ -10,6 +10,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "ob_version.h"
 #include "tests/native/compiler_test_support.h"
 
 #if defined(OB_OMBREL_PROGRAM)
@@ -20,9 +21,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Starts ombrel with args in dir, its output in dir/stdout and dir/stderr.
-pid_t Start(const fs::path& dir, const std::vector<std::string>& args) {
-  std::vector<std::string> all{OB_OMBREL_PROGRAM};
+// Starts ombrel (program) with args in dir, its output in dir/stdout and dir/stderr.
+pid_t Start(const fs::path& dir, const std::vector<std::string>& args, const fs::path& program = OB_OMBREL_PROGRAM) {
+  std::vector<std::string> all{program.string()};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& arg : all) argv.push_back(arg.data());
@@ -51,8 +52,9 @@ struct ProgramRun {
   std::string Out, Err;
 };
 
-ProgramRun RunOmbrel(const fs::path& dir, const std::vector<std::string>& args) {
-  const int status = WaitStatus(Start(dir, args));
+ProgramRun RunOmbrel(const fs::path& dir, const std::vector<std::string>& args,
+                     const fs::path& program = OB_OMBREL_PROGRAM) {
+  const int status = WaitStatus(Start(dir, args, program));
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, CompilerScratch::Read(dir / "stdout"),
           CompilerScratch::Read(dir / "stderr")};
 }
@@ -111,6 +113,39 @@ TEST(CommandLine, OddArgumentsGetAClearMessageAndTheUsageOnlyWhenItHelps) {
   const ProgramRun many = RunOmbrel(scratch.Root(), {"build", "setup.toml", "-j", "256", "-o", "out"});
   EXPECT_EQ(many.Exit, 0) << many.Err;
   EXPECT_TRUE(fs::exists(scratch.Root() / "out/SETUP.0"));
+}
+
+// ombrel copied into the layout of the Linux packages (bin/ombrel, share/ombrel/) takes setup.exe
+// and the uninstaller from share/ombrel, far from any build tree; the options still override them.
+TEST(CommandLine, AnInstalledOmbrelTakesItsProgramsFromShareOmbrel) {
+  CompilerScratch scratch;
+  const fs::path ombrel = scratch.Root() / "prefix/bin/ombrel";
+  fs::create_directories(ombrel.parent_path());
+  fs::copy_file(OB_OMBREL_PROGRAM, ombrel);
+  const std::string setupBytes = CompilerScratch::Read(std::string(OB_SOURCE_DIR) + "/examples/demo/app/hello.exe");
+  const std::string uninstallerBytes = CompilerScratch::Read(std::string(OB_SOURCE_DIR) + "/compiler/testdata/hello64.exe");
+  const fs::path setup = scratch.Write("prefix/share/ombrel/setup.exe", setupBytes);
+  const fs::path uninstaller = scratch.Write("prefix/share/ombrel/uninst.exe", uninstallerBytes);
+  scratch.Write("setup.toml", "[setup]\napp_title = \"App\"\ndefault_app_dir = '{pf}\\App'\n"
+                              "[[files]]\nsource = \"app/*\"\ndest_dir = \"{app}\"\n");
+  scratch.Write("app/a.txt", "a");
+
+  const ProgramRun built = RunOmbrel(scratch.Root(), {"build", "setup.toml", "-o", "out"}, ombrel);
+  ASSERT_EQ(built.Exit, 0) << built.Err;
+  EXPECT_NE(built.Out.find("uninstaller: " + uninstaller.string() + "\n"), std::string::npos) << built.Out;
+  EXPECT_NE(built.Out.find("setup.exe: " + setup.string() + "\n"), std::string::npos) << built.Out;
+  EXPECT_EQ(CompilerScratch::Read(scratch.Root() / "out/setup.exe"), setupBytes);
+  const ProgramRun verified = RunOmbrel(scratch.Root(), {"verify", "out"}, ombrel);
+  EXPECT_EQ(verified.Exit, 0) << verified.Err;
+
+  const fs::path otherSetup = scratch.Write("other/setup.exe", uninstallerBytes);
+  const fs::path otherUninstaller = scratch.Write("other/uninst.exe", setupBytes);
+  const ProgramRun overridden =
+      RunOmbrel(scratch.Root(), {"build", "setup.toml", "-o", "out2", "--setup-exe", otherSetup.string(),
+                                 "--uninstaller", otherUninstaller.string()}, ombrel);
+  ASSERT_EQ(overridden.Exit, 0) << overridden.Err;
+  EXPECT_NE(overridden.Out.find("uninstaller: " + otherUninstaller.string() + "\n"), std::string::npos) << overridden.Out;
+  EXPECT_EQ(CompilerScratch::Read(scratch.Root() / "out2/setup.exe"), uninstallerBytes);
 }
 
 // A real build of a large source, stopped while it compresses: the working folder goes, nothing

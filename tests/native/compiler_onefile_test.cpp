@@ -214,7 +214,8 @@ TEST(OneFileProgram, ASetupExeThatCannotServeIsRefusedBeforeAnythingIsWritten) {
   }
 }
 
-// Without --setup-exe, the setup.exe of ombrel's own build tree (then of the 32-bit one).
+// Without --setup-exe, the setup.exe beside ombrel, of its installed layout, of its own build tree,
+// then of the 32-bit one.
 TEST(OneFileProgram, SetupExeFoundInOmbrelsBuildTree) {
   CompilerScratch scratch;
   scratch.Write("app/a.txt", "a");
@@ -225,6 +226,7 @@ TEST(OneFileProgram, SetupExeFoundInOmbrelsBuildTree) {
   const std::string root = scratch.Root().string();
   EXPECT_EQ(BuildErrorOf(manifest, options), "--exe needs setup.exe, but none was found; looked for\n  " + root +
                                             "/build/win64/compiler/setup.exe\n  " + root +
+                                            "/build/win64/share/ombrel/setup.exe\n  " + root +
                                             "/build/win64/startup/setup.exe\n  " + root +
                                             "/build/win32/startup/setup.exe\nname one with --setup-exe FILE");
   const fs::path inTree = scratch.Write("build/win64/startup/setup.exe", CompilerScratch::Read(StandInSetup));

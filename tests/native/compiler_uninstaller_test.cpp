@@ -112,7 +112,8 @@ TEST(Uninstaller, NoneFoundIsAnErrorNamingThePlacesAndNothingIsWritten) {
   const std::string root = scratch.Root().string();
   EXPECT_EQ(BuildErrorOf(manifest, options),
             "the setup can be uninstalled (with_uninstall), but no uninstaller program was found; looked for\n  " + root +
-                "/build/native/compiler/uninst.exe\n  " + root + "/build/native/uninstaller/uninst.exe\n  " + root +
+                "/build/native/compiler/uninst.exe\n  " + root + "/build/native/share/ombrel/uninst.exe\n  " + root +
+                "/build/native/uninstaller/uninst.exe\n  " + root +
                 "/build/win32/uninstaller/uninst.exe\nname one with --uninstaller FILE, or set with_uninstall = false");
   EXPECT_FALSE(fs::exists(options.OutputDir));
 
@@ -121,13 +122,14 @@ TEST(Uninstaller, NoneFoundIsAnErrorNamingThePlacesAndNothingIsWritten) {
   EXPECT_FALSE(fs::exists(options.OutputDir));
 }
 
-// An installed ombrel has it beside itself; one in a build tree finds the uninstaller of its own
-// tree, else the shipped 32-bit one of the win32 tree beside.
-TEST(Uninstaller, SearchedBesideOmbrelThenInItsBuildTreeThenInTheWin32Tree) {
+// An installed ombrel has it beside itself (Windows) or in ../share/ombrel (Linux); one in a build
+// tree finds the uninstaller of its own tree, else the shipped 32-bit one of the win32 tree beside.
+TEST(Uninstaller, SearchedBesideOmbrelThenInShareThenInItsBuildTreeThenInTheWin32Tree) {
   CompilerScratch scratch;
   scratch.Write("app/a.txt", "a");
   const fs::path ombrel = scratch.Root() / "build/win64/compiler/ombrel.exe";
   const fs::path places[] = {scratch.Write("build/win64/compiler/uninst.exe", "beside"),
+                             scratch.Write("build/win64/share/ombrel/uninst.exe", "the installed layout"),
                              scratch.Write("build/win64/uninstaller/uninst.exe", "the same tree"),
                              scratch.Write("build/win32/uninstaller/uninst.exe", "the 32-bit tree")};
   EXPECT_EQ(UninstallerPlaces(ombrel), std::vector<fs::path>(std::begin(places), std::end(places)));
@@ -143,7 +145,7 @@ TEST(Uninstaller, SearchedBesideOmbrelThenInItsBuildTreeThenInTheWin32Tree) {
   }
   EXPECT_FALSE(FindUninstaller(ombrel));
   // A folder of that name is no program.
-  fs::create_directories(places[1]);
+  fs::create_directories(places[2]);
   EXPECT_FALSE(FindUninstaller(ombrel));
 }
 

@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "compiler/onefile.h"
+#include "compiler/pe_version.h"
+#include "ob_version.h"
+
 namespace {
 
 // The size limits: for setup.exe its goal of 300 KB (as Windows counts them, 1,024 bytes each),
@@ -168,6 +172,22 @@ TEST_P(ShippedProgram, IsMarkedForWindows4WhichWindows95AndNt351Load) {
   EXPECT_EQ(pe.subsystemMinor, 0u);
   EXPECT_EQ(pe.osMajor, 4u);
   EXPECT_EQ(pe.osMinor, 0u);
+}
+
+// The programs that the packages carry, ombrel.exe too, take their version from the one place,
+// OB_VERSION in CMakeLists.txt ("1.11g" is 1.11.0.0 in the fixed part of a version resource).
+TEST(Win32Release, EveryPackagedProgramCarriesTheReleasesVersion) {
+  const std::string text = OB_VERSION;
+  const auto expected = VersionNumbers(text.substr(0, text.find_first_not_of("0123456789.")));
+  ASSERT_TRUE(expected) << text;
+  for (const char* program : {"startup/setup.exe", "uninstaller/uninst.exe", "compiler/ombrel.exe"}) {
+    const std::string path = std::string(OB_WIN32_BUILD_DIR) + "/" + program;
+    SCOPED_TRACE(path);
+    const auto version = ReadPeVersionOfFile(path);
+    ASSERT_TRUE(version) << "no version resource";
+    EXPECT_EQ(version->VersionMS, expected->VersionMS);
+    EXPECT_EQ(version->VersionLS, expected->VersionLS);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Win32Release, ShippedProgram, testing::ValuesIn(Programs),

@@ -1,0 +1,20 @@
+# The release's version, from OB_VERSION (set in CMakeLists.txt before project()): its numbers
+# for CMake and the version resources, and the header ob_version.h that the programs include.
+function(ob_version_numbers text out)
+  string(REGEX MATCH "^[0-9]+(\\.[0-9]+)*" numbers "${text}")
+  if(NOT numbers)
+    message(FATAL_ERROR "OB_VERSION ${text} does not start with numbers such as 1.11")
+  endif()
+  set(${out} ${numbers} PARENT_SCOPE)
+endfunction()
+
+function(ob_write_version_header)
+  string(REPLACE "." ";" parts "${PROJECT_VERSION}")
+  list(LENGTH parts count)
+  while(count LESS 4)
+    list(APPEND parts 0)
+    math(EXPR count "${count} + 1")
+  endwhile()
+  list(JOIN parts "," OB_VERSION_NUMBERS)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/version.h.in ${PROJECT_BINARY_DIR}/ob_version.h @ONLY)
+endfunction()
