@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Installs one payload of real files (about 150 MB, gathered as the compiler benchmark does) with
-# the real setup.exe under wine64, driving the wizard as a user would, and in the same run times a
-# bare loop that inflates the same streams out of the same slices into the same kind of folder:
-# the physical limit of this format here. Prints the ratio of the installation's time to the
-# limit's (goal <= 1.25), then the peak working set of setup.exe while it installs one file of
-# 10 MB and one of 1 GB (goal: the same within a few MB: no buffer grows with a file's size), with
-# those installations' times against the bare loop's on the same file.
+# the real setup.exe under Wine, driving the wizard as a user would, and in the same run times a
+# bare loop of the same arch and build flags that inflates the same streams out of the same slices
+# into the same kind of folder: the physical limit of this format here. Prints the ratio of the
+# installation's time to the limit's (goal <= 1.25), then the peak working set of setup.exe while
+# it installs one file of 10 MB and one of 1 GB (goal: the same within a few MB: no buffer grows
+# with a file's size), with those installations' times against the bare loop's on the same file.
 #
-# Environment: PAYLOAD_MB (default 150), ROUNDS (default 3; the best time of each side counts),
-# SKIP_MEMORY=1 leaves the memory figures out, WORK (default a new temporary folder, removed
-# afterwards).
+# Environment: ARCH (i686, the default: the shipped setup.exe, uninstaller and bench programs of
+# build/win32; x86_64: those of build/win64, the tests' debug build), PAYLOAD_MB (default 150),
+# ROUNDS (default 3; the best time of each side counts), SKIP_MEMORY=1 leaves the memory figures
+# out, WORK (default a new temporary folder, removed afterwards).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source bench/payload.sh
@@ -17,11 +18,18 @@ source scripts/wine-env.sh
 
 scripts/install-deps.sh
 scripts/build.sh release >/dev/null
-cmake --build build/win64 --target setup uninstaller install_bench inflate_limit >/dev/null
+arch=${ARCH:-i686}
+case $arch in
+  i686) build=build/win32 ;;
+  x86_64) build=build/win64 ;;
+  *) echo "ARCH must be i686 or x86_64" >&2; exit 2 ;;
+esac
+[ -f "$build/CMakeCache.txt" ] || cmake --preset "${build#build/}" >/dev/null
+cmake --build "$build" --target setup uninstaller install_bench inflate_limit >/dev/null
 ombrel=build/release/compiler/ombrel
-setup_exe=build/win64/startup/setup.exe
-bench_exe=build/win64/bench/install_bench.exe
-limit_exe=build/win64/bench/inflate_limit.exe
+setup_exe=$build/startup/setup.exe
+bench_exe=$build/bench/install_bench.exe
+limit_exe=$build/bench/inflate_limit.exe
 
 work=${WORK:-$(mktemp -d /tmp/ombrel-install-bench.XXXXXX)}
 [ -n "${WORK:-}" ] || trap 'stop_wine_env; rm -rf "$work"' EXIT
@@ -44,7 +52,7 @@ source = "$(realpath --relative-to="$work" "$1")/**"
 dest_dir = "{app}"
 TOML
   rm -rf "$2"
-  "$ombrel" build "$work/bench.toml" -o "$2" --uninstaller build/win64/uninstaller/uninst.exe >/dev/null
+  "$ombrel" build "$work/bench.toml" -o "$2" --uninstaller "$build/uninstaller/uninst.exe" >/dev/null
 }
 
 winpath() { echo "Z:${1//\//\\}"; }
@@ -77,6 +85,7 @@ for _ in $(seq "$rounds"); do
 done
 limit_s=$(printf '%s\n' "${limits[@]}" | best)
 install_s=$(printf '%s\n' "${installs[@]}" | best)
+echo "ARCH=$arch: $setup_exe and the bare loop $limit_exe"
 printf 'bare inflate loop: %6.2f s (best of %d: %s)\n' "$limit_s" "$rounds" "${limits[*]}"
 printf 'setup.exe:         %6.2f s (best of %d: %s)\n' "$install_s" "$rounds" "${installs[*]}"
 awk -v a="$install_s" -v b="$limit_s" 'BEGIN { printf "installation time / limit: %.3f (goal <= 1.25)\n", a / b }'
