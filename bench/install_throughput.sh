@@ -58,17 +58,23 @@ TOML
 winpath() { echo "Z:${1//\//\\}"; }
 target=""  # C:\ombrel-bench in the prefix
 
-# Runs setup.exe on the setup folder; prints "<seconds> <peak working set>".
-install_once() {
+# Runs a Windows program into an empty C:\ombrel-bench; prints its figures. A run that fails or
+# prints none stops the benchmark with the program's messages, so that it cannot count as fast.
+measure() {  # <program> <arguments...>
+  local out code=0
   rm -rf "$target"
-  "$WINE" "$bench_exe" "$(winpath "$(realpath "$setup_exe")")" "$(winpath "$1")" 2>/dev/null | tr -d '\r'
+  out=$("$WINE" "$@" 2>"$work/stderr" | tr -d '\r') || code=$?
+  [ "$code" = 0 ] && [ -n "$out" ] && { echo "$out"; return; }
+  echo "$(basename "$1") failed (exit code $code):" >&2
+  grep -v '^wine: ' "$work/stderr" >&2 || true
+  return 1
 }
 
+# Runs setup.exe on the setup folder; prints "<seconds> <peak working set>".
+install_once() { measure "$bench_exe" "$(winpath "$(realpath "$setup_exe")")" "$(winpath "$1")"; }
+
 # Runs the bare loop on the setup folder; prints its seconds.
-limit_once() {
-  rm -rf "$target"
-  "$WINE" "$limit_exe" "$(winpath "$1")" 'C:\ombrel-bench\App' 2>/dev/null | tr -d '\r'
-}
+limit_once() { measure "$limit_exe" "$(winpath "$1")" 'C:\ombrel-bench\App'; }
 
 best() { sort -g | head -1; }
 
@@ -81,7 +87,8 @@ rounds=${ROUNDS:-3}
 installs=() limits=()
 for _ in $(seq "$rounds"); do
   limits+=("$(limit_once "$work/setup")")
-  installs+=("$(install_once "$work/setup" | cut -d' ' -f1)")
+  line=$(install_once "$work/setup")
+  installs+=("${line%% *}")
 done
 limit_s=$(printf '%s\n' "${limits[@]}" | best)
 install_s=$(printf '%s\n' "${installs[@]}" | best)
@@ -97,7 +104,8 @@ if [ "${SKIP_MEMORY:-0}" != 1 ]; then
     head -c "$((mb * 1000 * 1000))" /dev/urandom > "$work/big/daten.bin"
     compile "$work/big" "$work/big-setup" 1
     limit=$(limit_once "$work/big-setup")
-    read -r seconds peak < <(install_once "$work/big-setup")
+    line=$(install_once "$work/big-setup")
+    read -r seconds peak <<<"$line"
     printf 'peak working set of setup.exe, %4d MB payload: %6.1f MB (%.2f s; bare loop %.2f s, ratio %.3f)\n' "$mb" \
       "$(awk -v p="$peak" 'BEGIN { print p / 1048576 }')" "$seconds" "$limit" \
       "$(awk -v a="$seconds" -v b="$limit" 'BEGIN { print a / b }')"
