@@ -133,12 +133,16 @@ install_once() {  # <side> [compare]
   sync
   before=$(wineserver_ticks)
   if [ "$side" = nsis ]; then
-    line=$("$WINE" "$measure_exe" "$installer" /S "/D=$folder" 2>/dev/null | tr -d '\r')
+    line=$("$WINE" "$measure_exe" "$installer" /S "/D=$folder" 2>"$work/stderr" | tr -d '\r')
   else
-    line=$("$WINE" "$measure_exe" "$installer" /QUIET "/DIR=$folder" 2>/dev/null | tr -d '\r')
+    line=$("$WINE" "$measure_exe" "$installer" /QUIET "/DIR=$folder" 2>"$work/stderr" | tr -d '\r')
   fi
   read -r _ code _ <<<"$line"
-  [ "$code" = 0 ] || { echo "$side: installer exit code ${code:-none} ($line)" >&2; return 1; }
+  if [ "$code" != 0 ]; then
+    echo "$side: installer exit code ${code:-none} ($line)" >&2
+    cat "$work/stderr" >&2
+    return 1
+  fi
   check_installed "$target/$side" "${2:-}"
   echo "$line $(($(wineserver_ticks) - before))"
 }
