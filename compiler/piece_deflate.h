@@ -18,7 +18,7 @@ inline constexpr size_t DeflatePieceSize = 1u << 20;
 // which keeps the smaller. MaxCompressionLevel compresses as 12 does, then compresses the pieces
 // of OptimalParseMinSize to OptimalParseMaxSize bytes that 12 at least halves once more with
 // zopfli's optimal parser, and keeps the smaller: those are where that parser gains most for its
-// time (about 3% on text; on larger pieces it takes many times as long for less).
+// time (about 1.5% on text; on larger pieces it takes longer for less).
 inline constexpr int MaxCompressionLevel = 13;
 inline constexpr int LibdeflateMaxLevel = 12;
 inline constexpr int DefaultCompressionLevel = 9;
