@@ -27,7 +27,7 @@ for level in default max; do
 app_title = "Bench"
 default_app_dir = "{pf}\\\\Bench"
 with_uninstall = false
-$([ "$level" = max ] && printf '[output]\ncompression_level = 12\n')
+$([ "$level" = max ] && printf '[output]\ncompression_level = 13\n')
 [[files]]
 source = "payload/**"
 dest_dir = "{app}"
@@ -64,11 +64,11 @@ max_bytes=$(cat "$work"/ombrel-max/SETUP.* | wc -c)
 nsis_bytes=$(stat -c %s "$work/nsis/setup.exe")
 lzma_bytes=$(stat -c %s "$work/nsis/setup-lzma.exe")
 printf 'ombrel build:            %6.2f s, %d bytes (SETUP.0 and slices)\n' "$ombrel_s" "$ombrel_bytes"
-printf 'ombrel build, level 12:  %6.2f s, %d bytes\n' "$max_s" "$max_bytes"
+printf 'ombrel build, level 13:  %6.2f s, %d bytes\n' "$max_s" "$max_bytes"
 printf 'makensis (zlib):         %6.2f s, %d bytes (setup.exe)\n' "$nsis_s" "$nsis_bytes"
 printf 'makensis (/SOLID lzma):            %d bytes (no goal)\n' "$lzma_bytes"
 awk -v t1="$ombrel_s" -v t2="$nsis_s" -v tm="$max_s" -v s1="$ombrel_bytes" -v s2="$nsis_bytes" -v sm="$max_bytes" \
     -v sl="$lzma_bytes" 'BEGIN {
   printf "default level: time ratio %.3f (goal <= 0.2), size ratio %.4f (goal <= 0.99)\n", t1 / t2, s1 / s2
-  printf "level 12:      time ratio %.3f (goal <= 3),   size ratio %.4f (goal <= 0.96)\n", tm / t2, sm / s2
+  printf "level 13:      time ratio %.3f (goal <= 3),   size ratio %.4f (goal <= 0.96)\n", tm / t2, sm / s2
   printf "NSIS /SOLID lzma against its zlib: size ratio %.4f\n", sl / s2 }'

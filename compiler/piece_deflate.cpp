@@ -2,8 +2,10 @@
 
 #include <libdeflate.h>
 #include <zlib.h>
+#include <zopfli/deflate.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 
@@ -30,7 +32,7 @@ struct CompressorDeleter {
 
 // One compressor per thread and level, made once: making one costs more than a small piece.
 libdeflate_compressor& CompressorFor(int level) {
-  thread_local std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressors[MaxCompressionLevel + 1];
+  thread_local std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressors[LibdeflateMaxLevel + 1];
   auto& compressor = compressors[level];
   if (!compressor) compressor.reset(libdeflate_alloc_compressor(level));
   if (!compressor) throw std::runtime_error("cannot set up the compressor");
@@ -82,16 +84,42 @@ std::string Compress(std::string_view piece, int level) {
   return packed;
 }
 
+// The piece as one raw deflate stream by zopfli's optimal parser: a few iterations of its cost
+// model, and as many blocks tried as the piece has 16 KiB (3 at least, 15 at most), beyond which
+// the splitter's time grows faster than what it saves.
+std::string CompressOptimally(std::string_view piece) {
+  ZopfliOptions options;
+  ZopfliInitOptions(&options);
+  options.numiterations = 3;
+  options.blocksplittingmax = static_cast<int>(std::clamp<size_t>(piece.size() >> 14, 3, 15));
+  unsigned char bitPointer = 0;
+  unsigned char* out = nullptr;
+  size_t outSize = 0;
+  ZopfliDeflate(&options, 2, 1, reinterpret_cast<const unsigned char*>(piece.data()), piece.size(), &bitPointer,
+                &out, &outSize);
+  std::unique_ptr<unsigned char, decltype(&free)> owned(out, &free);
+  if (outSize == 0) throw std::runtime_error("compression failed");
+  return {reinterpret_cast<const char*>(out), outSize};
+}
+
+// The smaller of two encodings, the first on a tie.
+void KeepSmaller(std::string& packed, std::string other) {
+  if (other.size() < packed.size()) packed = std::move(other);
+}
+
 }  // namespace
 
 std::string DeflatePiece(std::string_view piece, int level, bool last) {
   if (level < 0 || level > MaxCompressionLevel) throw std::invalid_argument("compression level out of range");
   if (piece.size() > UINT32_MAX / 2) throw std::invalid_argument("deflate piece too large");
-  std::string packed = Compress(piece, level);
+  std::string packed = Compress(piece, std::min(level, LibdeflateMaxLevel));
   // Data that shrinks this much (text, mostly) gains most from the next level's optimal parsing,
   // for a small part of the time that level takes on everything.
   if (level == DefaultCompressionLevel && packed.size() * SecondTryRatio < piece.size())
-    if (std::string better = Compress(piece, level + 1); better.size() < packed.size()) packed = std::move(better);
+    KeepSmaller(packed, Compress(piece, level + 1));
+  if (level == MaxCompressionLevel && piece.size() >= OptimalParseMinSize && piece.size() <= OptimalParseMaxSize &&
+      packed.size() * 2 < piece.size())
+    KeepSmaller(packed, CompressOptimally(piece));
   if (last) return packed;
   // The final block becomes an ordinary one, and an empty stored block ends the piece on a byte
   // boundary, as a sync flush does: 3 bits of block header, the bits up to the byte, then

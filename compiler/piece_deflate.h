@@ -13,12 +13,17 @@
 
 inline constexpr size_t DeflatePieceSize = 1u << 20;
 
-// Compression levels: 0 stores, 1 is the fastest, MaxCompressionLevel the smallest (libdeflate's
-// levels). At the default level, a piece that it shrinks to less than 1/SecondTryRatio is
-// compressed again at the next level, which keeps the smaller.
-inline constexpr int MaxCompressionLevel = 12;
+// Compression levels: 0 stores, 1 is the fastest, 12 libdeflate's smallest. At the default level,
+// a piece that it shrinks to less than 1/SecondTryRatio is compressed again at the next level,
+// which keeps the smaller. MaxCompressionLevel compresses as 12 does, then compresses the pieces
+// of OptimalParseMinSize to OptimalParseMaxSize bytes that 12 at least halves once more with
+// zopfli's optimal parser, and keeps the smaller: those are where that parser gains most for its
+// time (about 1.5% on text; on larger pieces it takes longer for less).
+inline constexpr int MaxCompressionLevel = 13;
+inline constexpr int LibdeflateMaxLevel = 12;
 inline constexpr int DefaultCompressionLevel = 9;
 inline constexpr size_t SecondTryRatio = 7;
+inline constexpr size_t OptimalParseMinSize = 8u << 10, OptimalParseMaxSize = 128u << 10;
 
 // The number of pieces of an input of size bytes: at least one, also for an empty input.
 uint64_t DeflatePieceCount(uint64_t size);

@@ -89,12 +89,16 @@ VS_FIXEDFILEINFO FixedVersion(const std::string& program) {
 
 class OneFileProgram : public InstallTest {
 protected:
-  // The application's two files and its manifest in Scratch(), compiled into Scratch()out by
-  // ombrel.exe with the build's setup.exe; returns the program.
+  // Real text of 8 to 128 KiB, which the highest level gives to its optimal parser.
+  static std::string Text() { return BuildFileContents(OB_SOURCE_DIR "/third_party/zlib/deflate.c"); }
+
+  // The application's three files and its manifest in Scratch(), compiled at the highest level
+  // into Scratch()out by ombrel.exe with the build's setup.exe; returns the program.
   std::string Compile() {
     EXPECT_TRUE(CreateDirectoryA((Scratch() + "quellen").c_str(), nullptr));
     EXPECT_TRUE(PutFileContents(Scratch() + "quellen\\eins.txt", "Die erste Datei"));
     EXPECT_TRUE(PutFileContents(Scratch() + "quellen\\zwei.bin", Noise(300000, 5)));
+    EXPECT_TRUE(PutFileContents(Scratch() + "quellen\\drei.c", Text()));
     const std::string manifest =
         "[setup]\n"
         "app_title = \"Einzeldatei\"\n"
@@ -103,6 +107,8 @@ protected:
         "with_uninstall = false\n"
         "no_group_page = true\n"
         "no_dir_exists_warning = true\n"
+        "[output]\n"
+        "compression_level = 13\n"
         "[[files]]\n"
         "source = \"quellen/*\"\n"
         "dest_dir = \"{app}\"\n";
@@ -130,6 +136,7 @@ protected:
     ASSERT_TRUE(FinishesInstallation());
     EXPECT_EQ("Die erste Datei", FileContents(appDir + "\\eins.txt"));
     EXPECT_TRUE(FileHolds(appDir + "\\zwei.bin", Noise(300000, 5)));
+    EXPECT_TRUE(FileHolds(appDir + "\\drei.c", Text()));
     ASSERT_NO_FATAL_FAILURE(CloseFinishedWizard());
     EXPECT_TRUE(FolderIsEmpty(Tmp()));
   }

@@ -54,9 +54,10 @@ struct SingleFileHost : FileDataHost {
 
 TEST(Pieces, AnInflaterReadsTheJoinedPiecesAtEveryLevelAndAroundPieceBoundaries) {
   const std::string data = Repeating(2 * DeflatePieceSize + DeflatePieceSize / 2, 5000, 1);
-  for (const int level : {0, 1, 6, DefaultCompressionLevel, MaxCompressionLevel}) {
-    for (const size_t size : {size_t{0}, size_t{1}, DeflatePieceSize - 1, DeflatePieceSize, DeflatePieceSize + 1,
-                              data.size()}) {
+  for (const int level : {0, 1, 6, DefaultCompressionLevel, LibdeflateMaxLevel, MaxCompressionLevel}) {
+    // Also sizes whose last piece the highest level gives to the optimal parser, alone or after others.
+    for (const size_t size : {size_t{0}, size_t{1}, OptimalParseMinSize, OptimalParseMaxSize, DeflatePieceSize - 1,
+                              DeflatePieceSize, DeflatePieceSize + 1, DeflatePieceSize + 20000, data.size()}) {
       SCOPED_TRACE("level " + std::to_string(level) + ", " + std::to_string(size) + " bytes");
       const std::string plain = data.substr(0, size);
       const std::string stream = DeflateInPieces(plain, level);
@@ -86,7 +87,20 @@ TEST(Pieces, SmallerThanOneZlibStreamAtItsBestDespiteThePieces) {
             Z_OK);
   const size_t pieces = DeflateInPieces(plain, DefaultCompressionLevel).size();
   EXPECT_LT(pieces, length);
-  EXPECT_LT(DeflateInPieces(plain, MaxCompressionLevel).size(), pieces);
+  EXPECT_LT(DeflateInPieces(plain, LibdeflateMaxLevel).size(), pieces);
+}
+
+// The highest level's optimal parser on the files it is for (real text and code of 8 to 128 KiB):
+// smaller than libdeflate's best, and still what an inflater reads back.
+TEST(Pieces, TheHighestLevelIsSmallerThanLibdeflatesBestOnSmallFiles) {
+  const std::string plain = RealFiles();
+  for (const size_t size : {OptimalParseMinSize, size_t{40000}, OptimalParseMaxSize}) {
+    SCOPED_TRACE(std::to_string(size) + " bytes");
+    const std::string piece = plain.substr(plain.size() / 3, size);
+    const std::string best = DeflateInPieces(piece, MaxCompressionLevel);
+    EXPECT_LT(best.size(), DeflateInPieces(piece, LibdeflateMaxLevel).size());
+    EXPECT_EQ(Inflate(best, size), piece);
+  }
 }
 
 TEST(Pieces, TheEnginesReaderExtractsALargeFileBuiltOnSeveralThreadsAndTheBytesDoNotDependOnThem) {
@@ -94,7 +108,7 @@ TEST(Pieces, TheEnginesReaderExtractsALargeFileBuiltOnSeveralThreadsAndTheBytesD
   const std::string big = Repeating(3 * DeflatePieceSize + 12345, 70000, 3) + Repeating(DeflatePieceSize, 300, 4);
   scratch.Write("src/big.bin", big);
   scratch.Write("src/small.txt", "small");
-  for (const int level : {1, DefaultCompressionLevel, MaxCompressionLevel}) {
+  for (const int level : {1, DefaultCompressionLevel, LibdeflateMaxLevel, MaxCompressionLevel}) {
   const Manifest manifest = scratch.Parse("[setup]\napp_title = \"P\"\nwith_uninstall = false\n"
                                           "[output]\ncompression_level = " + std::to_string(level) + "\n"
                                           "[[files]]\nsource = \"src/*\"\ndest_dir = \"{app}\"\n");
