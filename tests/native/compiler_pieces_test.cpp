@@ -3,7 +3,9 @@
 // smaller at the default level than one zlib stream at zlib's best.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <vector>
 #include <zlib.h>
 
 #include "compiler/piece_deflate.h"
@@ -93,7 +95,14 @@ TEST(Pieces, SmallerThanOneZlibStreamAtItsBestDespiteThePieces) {
 // The highest level's optimal parser on the files it is for (real text and code of 8 to 128 KiB):
 // smaller than libdeflate's best, and still what an inflater reads back.
 TEST(Pieces, TheHighestLevelIsSmallerThanLibdeflatesBestOnSmallFiles) {
-  const std::string plain = RealFiles();
+  // zlib's C sources, which stay as they are, in the order of their names.
+  std::vector<fs::path> sources;
+  for (const auto& entry : fs::directory_iterator(fs::path(OB_SOURCE_DIR) / "third_party/zlib"))
+    if (entry.path().extension() == ".c") sources.push_back(entry.path());
+  std::sort(sources.begin(), sources.end());
+  std::string plain;
+  for (const fs::path& source : sources) plain += CompilerScratch::Read(source);
+  ASSERT_GT(plain.size(), plain.size() / 3 + OptimalParseMaxSize);
   for (const size_t size : {OptimalParseMinSize, size_t{40000}, OptimalParseMaxSize}) {
     SCOPED_TRACE(std::to_string(size) + " bytes");
     const std::string piece = plain.substr(plain.size() / 3, size);
