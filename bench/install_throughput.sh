@@ -18,13 +18,7 @@ source scripts/wine-env.sh
 
 scripts/install-deps.sh
 scripts/build.sh release >/dev/null
-arch=${ARCH:-i686}
-case $arch in
-  i686) build=build/win32 ;;
-  x86_64) build=build/win64 ;;
-  *) echo "ARCH must be i686 or x86_64" >&2; exit 2 ;;
-esac
-[ -f "$build/CMakeCache.txt" ] || cmake --preset "${build#build/}" >/dev/null
+source bench/arch.sh
 cmake --build "$build" --target setup uninstaller install_bench inflate_limit >/dev/null
 ombrel=build/release/compiler/ombrel
 setup_exe=$build/startup/setup.exe

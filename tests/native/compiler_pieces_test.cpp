@@ -40,18 +40,6 @@ std::string Inflate(const std::string& stream, size_t size) {
   return plain;
 }
 
-struct CollectOutput : DataOutput {
-  std::string Bytes;
-  void Write(const void* buffer, uint32_t count) override { Bytes.append(static_cast<const char*>(buffer), count); }
-};
-
-struct SingleFileHost : FileDataHost {
-  std::string FindSliceFile(int32_t) override { throw std::logic_error("a single file has no slices"); }
-  void DataRead(uint32_t) override {}
-  int64_t ProgressMark() override { return 0; }
-  void RestoreProgress(int64_t) override {}
-};
-
 }  // namespace
 
 TEST(Pieces, AnInflaterReadsTheJoinedPiecesAtEveryLevelAndAroundPieceBoundaries) {

@@ -54,18 +54,6 @@ bool ChecksumIsSound(const std::string& program) {
   return checksum.Value() == LoadU32(reinterpret_cast<const uint8_t*>(program.data()) + headers->OptionalOffset + PeChecksumField);
 }
 
-struct CollectOutput : DataOutput {
-  std::string Bytes;
-  void Write(const void* buffer, uint32_t count) override { Bytes.append(static_cast<const char*>(buffer), count); }
-};
-
-struct SingleFileHost : FileDataHost {
-  std::string FindSliceFile(int32_t) override { throw std::logic_error("a single file has no slices"); }
-  void DataRead(uint32_t) override {}
-  int64_t ProgressMark() override { return 0; }
-  void RestoreProgress(int64_t) override {}
-};
-
 // The uninstaller as the installation would write it: the first file of a single file's setup.
 std::string PackedUninstaller(const fs::path& single, const BuildResult& result) {
   const auto back = ReadSetupUnfiltered(LocateSetup(single, result.DataOffset, result.FilesOffset));

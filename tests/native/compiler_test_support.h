@@ -9,10 +9,12 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "compiler/build.h"
 #include "compiler/manifest.h"
+#include "formats/slices/slice_reader.h"
 
 class CompilerScratch {
 public:
@@ -106,3 +108,17 @@ inline std::string NoiseBytes(size_t size, uint32_t seed) {
   }
   return bytes;
 }
+
+// Where a test extracts file data: the bytes, collected.
+struct CollectOutput : DataOutput {
+  std::string Bytes;
+  void Write(const void* buffer, uint32_t count) override { Bytes.append(static_cast<const char*>(buffer), count); }
+};
+
+// The reader's host for data that lies in one file: no slices, no progress.
+struct SingleFileHost : FileDataHost {
+  std::string FindSliceFile(int32_t) override { throw std::logic_error("a single file has no slices"); }
+  void DataRead(uint32_t) override {}
+  int64_t ProgressMark() override { return 0; }
+  void RestoreProgress(int64_t) override {}
+};
