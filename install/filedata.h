@@ -12,9 +12,12 @@ class TInstallForm;
 // phase resets it to SourceDir.
 extern std::string LastDiskDir;
 
-// The full name of SETUP.<disk>: beside the last slice, beside Setup, or in the sibling folder
-// DISK<disk> of either; otherwise asks the user for the disk. Raises the silent abort when the
-// user gives up.
+// Where SETUP.<disk> lies without asking anyone: beside the last slice (lastDiskDir), beside
+// Setup (sourceDir), or in the sibling folder DISK<disk> of either; empty when in none of them.
+std::string LocateSliceFile(int32_t disk, const std::string& lastDiskDir, const std::string& sourceDir);
+
+// The full name of SETUP.<disk>: located as above from LastDiskDir and SourceDir; otherwise asks
+// the user for the disk. Raises the silent abort when the user gives up.
 std::string FindSliceFile(int32_t disk);
 
 // The installation's side of reading file data: slices found as above, the gauge of the progress

@@ -16,17 +16,24 @@
 
 std::string LastDiskDir;
 
-std::string FindSliceFile(int32_t disk) {
+std::string LocateSliceFile(int32_t disk, const std::string& lastDiskDir, const std::string& sourceDir) {
   const std::string name = Format("SETUP.%d", static_cast<int>(disk));
   const std::string sibling = Format("..\\DISK%d\\SETUP.%d", static_cast<int>(disk), static_cast<int>(disk));
   const std::string candidates[] = {
-      AppendBackslash(LastDiskDir) + name,
-      AppendBackslash(SourceDir) + name,
-      FullPath(AppendBackslash(LastDiskDir) + sibling),
-      FullPath(AppendBackslash(SourceDir) + sibling),
+      AppendBackslash(lastDiskDir) + name,
+      AppendBackslash(sourceDir) + name,
+      FullPath(AppendBackslash(lastDiskDir) + sibling),
+      FullPath(AppendBackslash(sourceDir) + sibling),
   };
   for (const std::string& candidate : candidates)
     if (FileExists(candidate)) return candidate;
+  return "";
+}
+
+std::string FindSliceFile(int32_t disk) {
+  const std::string found = LocateSliceFile(disk, LastDiskDir, SourceDir);
+  if (!found.empty()) return found;
+  const std::string name = Format("SETUP.%d", static_cast<int>(disk));
 
   if (RunsUnattended()) {
     // Nobody can insert a disk: the data is missing, which fails the installation.

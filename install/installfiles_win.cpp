@@ -94,8 +94,8 @@ class TFileInstaller {
 public:
   // sliceSource: the slice of this file, opened for it and closed after it; singleSource: the
   // single file that holds every file's data (SLFilesOffset not 0), opened by the first file that
-  // needs it and kept open for the next. Both live through the phase. prefetch: the data of entry
-  // index decompressed ahead out of the single file, if any.
+  // needs it and kept open for the next. Both live through the phase and are opened only for data
+  // read directly. prefetch: the data of entry index decompressed ahead, if any.
   TFileInstaller(TInstallRun& run, size_t index, SourceFile& sliceSource, SourceFile& singleSource,
                  TDataPrefetch* prefetch)
       : run_(run),
@@ -114,6 +114,7 @@ public:
 private:
   void Attempt();
   void WriteTemporaryFile();
+  std::string LocateSource();
   bool TakePrefetchedData(BinaryFile& temp, FileDataHost& host);
   void PutInPlace();
   void Record();
@@ -211,7 +212,7 @@ void TFileInstaller::Attempt() {
 
 void TFileInstaller::WriteTemporaryFile() {
   // Located first: a disk that is asked for is asked for before anything is written.
-  const std::string source = SLFilesOffset != 0 ? SLFile : FindSliceFile(location_.FirstDisk);
+  const std::string source = LocateSource();
 
   stepText_ = StepCreatingFile;
   const std::string directory = DirectoryPart(FullPath(destination_));
@@ -230,18 +231,20 @@ void TFileInstaller::WriteTemporaryFile() {
     ~CloseSlice() { slice.Close(); }
   } closeSlice{sliceSource_};
   SourceFile& sourceFile = SLFilesOffset != 0 ? singleSource_ : sliceSource_;
-  stepText_ = StepReadingSource;
-  if (!sourceFile.SliceOpen()) {
-    sourceFile.Open(source);
-    // The single file's data lie one after the other and are read in order.
-    if (SLFilesOffset != 0) sourceFile.File.ReadAhead(BinaryFile::ReadAheadSize);
-  }
-
   stepText_ = StepCopying;
   progressApplied_ = true;
   TInstallDataHost host(run_.Form);
   try {
-    if (!TakePrefetchedData(temp, host)) ExtractFileData(file_, location_, SLFilesOffset, sourceFile, &temp, host);
+    if (!TakePrefetchedData(temp, host)) {
+      stepText_ = StepReadingSource;
+      if (!sourceFile.SliceOpen()) {
+        sourceFile.Open(source);
+        // The single file's data lie one after the other and are read in order.
+        if (SLFilesOffset != 0) sourceFile.File.ReadAhead(BinaryFile::ReadAheadSize);
+      }
+      stepText_ = StepCopying;
+      ExtractFileData(file_, location_, SLFilesOffset, sourceFile, &temp, host);
+    }
   } catch (...) {
     progressApplied_ = false;
     throw;
@@ -253,6 +256,16 @@ void TFileInstaller::WriteTemporaryFile() {
   if (LocalFileTimeToFileTime(&local, &utc)) temp.SetTimes(FromFileTime(utc), FromFileTime(utc));
   // The file stays open: renaming it through its handle is one request to the system, where a
   // rename by name opens it again.
+}
+
+// The single file, or the slice the data starts in. Before the user is asked for a disk, the thread
+// reading ahead, which found no slice there either, lets go of the slices it has open.
+std::string TFileInstaller::LocateSource() {
+  if (SLFilesOffset != 0) return SLFile;
+  const std::string found = LocateSliceFile(location_.FirstDisk, LastDiskDir, SourceDir);
+  if (!found.empty()) return found;
+  if (prefetch_) prefetch_->Stop();
+  return FindSliceFile(location_.FirstDisk);
 }
 
 // Data that was decompressed ahead; false when it must be read directly (after a faulty part
@@ -345,7 +358,10 @@ void InstallFiles(TInstallRun& run) {
   const EntryLists& entries = Loaded().Entries;
   SourceFile sliceSource, singleSource;
   std::unique_ptr<TDataPrefetch> prefetch;
-  if (SLFilesOffset != 0) prefetch = std::make_unique<TDataPrefetch>(SLFile, SLFilesOffset, entries);
+  if (SLFilesOffset != 0)
+    prefetch = std::make_unique<TDataPrefetch>(SLFile, SLFilesOffset, entries);
+  else
+    prefetch = std::make_unique<TDataPrefetch>(SourceDir, entries);
   for (size_t i = 0; i < entries.Files.size(); ++i) {
     const FileRecord& file = entries.Files[i];
     // Without uninstall support no name was chosen for the uninstaller: it has no place.

@@ -1,11 +1,14 @@
-// Decompressing file data ahead, on a thread of its own, when every file's data lies in the single
-// file: while the installation creates, renames and records one file (calls that wait on the
-// system), the data of the next files is already being decompressed. A fixed ring of buffers
-// bounds the memory; the thread waits when the installation falls behind.
+// Decompressing file data ahead, on a thread of its own: while the installation creates, renames
+// and records one file (calls that wait on the system), the data of the next files is already
+// being decompressed. A fixed ring of buffers bounds the memory; the thread waits when the
+// installation falls behind.
 //
-// The thread only reads: it opens the single file for itself and checks each file's data as the
-// installation would. Whatever it cannot deliver intact (damaged data, a read error, an entry
-// taken twice) the installation reads directly, where the fault is reported as usual.
+// The thread only reads: it opens the single file, or the slices, for itself and checks each
+// file's data as the installation would (slice header, data header, size, Adler-32). Slices are
+// looked for only where the installation finds them at its start, beside Setup or in the sibling
+// DISK<n> folders; the thread never asks for a disk. Whatever it cannot deliver intact (a slice
+// not there, damaged data, a read error, an entry taken twice) the installation reads directly,
+// where the new disk is asked for or the fault is reported as usual.
 #pragma once
 
 #include <cstddef>
@@ -26,9 +29,12 @@ enum class TPrefetchResult {
 class TDataPrefetch {
 public:
   // Starts decompressing the entries' data in their order out of singleFile, whose file data
-  // starts at filesOffset. Where the system lacks what the thread needs (Windows before Vista),
-  // nothing starts and every take is NotAvailable.
+  // starts at filesOffset (not 0). Where the system lacks what the thread needs (Windows before
+  // Vista), nothing starts and every take is NotAvailable.
   TDataPrefetch(const std::string& singleFile, int32_t filesOffset, const EntryLists& entries);
+  // The same out of the slices SETUP.<disk> in sourceDir or in its sibling folders DISK<disk>.
+  // The thread ends at the first slice it does not find there.
+  TDataPrefetch(const std::string& sourceDir, const EntryLists& entries);
   ~TDataPrefetch();
   TDataPrefetch(const TDataPrefetch&) = delete;
   TDataPrefetch& operator=(const TDataPrefetch&) = delete;
@@ -39,13 +45,15 @@ public:
   // what dest or host raise; the entry then counts as taken.
   TPrefetchResult TakeFileData(size_t index, BinaryFile& dest, FileDataHost& host);
 
-  // Ends the thread and closes its handle of the single file; every take after it is
-  // NotAvailable. Done before the single file is reported as faulty, so that the user may replace
-  // it while the message is shown.
+  // Ends the thread and closes its handle of the single file or slice; every take after it is
+  // NotAvailable. Done before a source file is reported as faulty or a disk is asked for, so that
+  // the user may replace the file or change the disk while the message is shown.
   void Stop() noexcept;
 
   struct State;
 
 private:
+  void Start();
+
   std::unique_ptr<State> state_;
 };

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "install/filedata.h"
 #include "system/syslibrary.h"
 
 namespace {
@@ -40,6 +41,7 @@ struct Chunk {
 };
 
 struct StopRequested {};
+struct SliceNotFound {};  // the thread ends there: the installation asks for the disk itself
 
 }  // namespace
 
@@ -59,14 +61,26 @@ struct TDataPrefetch::State {
   size_t NextTake = 0;  // entries before it are taken or passed over
 
   std::string SingleFile;
-  int32_t FilesOffset = 0;
+  int32_t FilesOffset = 0;  // 0: the data lies in the slices in SourceDir
+  std::string SourceDir;
   const EntryLists* Entries = nullptr;
   HANDLE Thread = nullptr;
+
+  // The thread's own: the slice open in its source with the read-ahead, 0 for none.
+  int32_t OpenDisk = 0;
 
   char* Buffer(size_t slot) { return Buffers.get() + slot * SlotSize; }
   void Lock_() { Sync.Acquire(&Lock); }
   void Unlock() { Sync.Release(&Lock); }
 
+  // Slices are looked for where the installation finds them before any disk was asked for; the
+  // thread does not read LastDiskDir, which the installation changes.
+  std::string LocateSlice(int32_t disk) {
+    std::string name = LocateSliceFile(disk, SourceDir, SourceDir);
+    if (name.empty()) throw SliceNotFound();
+    return name;
+  }
+  void OpenSlice(SourceFile& source, int32_t disk);
   void Run();
 };
 
@@ -97,7 +111,12 @@ public:
     s_.Unlock();
     if (stop) throw StopRequested();
   }
-  std::string FindSliceFile(int32_t) override { throw StopRequested(); }  // single file: no slices
+  // The data runs on into the next slice, which the reader opens without the read-ahead: the
+  // next entry opens it afresh.
+  std::string FindSliceFile(int32_t disk) override {
+    s_.OpenDisk = 0;
+    return s_.LocateSlice(disk);
+  }
   int64_t ProgressMark() override { return 0; }
   void RestoreProgress(int64_t) override {}
 
@@ -138,27 +157,46 @@ private:
 
 }  // namespace
 
+// A slice stays open from one entry to the next in it, its header checked once, where the
+// installation opens it for each file: the thread spends its time decompressing.
+void TDataPrefetch::State::OpenSlice(SourceFile& source, int32_t disk) {
+  if (OpenDisk == disk && source.SliceOpen()) return;
+  source.Close();
+  OpenDisk = 0;
+  source.Open(LocateSlice(disk));
+  source.File.ReadAhead(BinaryFile::ReadAheadSize);
+  OpenDisk = disk;
+}
+
 void TDataPrefetch::State::Run() {
   try {
     SourceFile source;
-    source.Open(SingleFile);
-    // The files' data lie one after the other: the seek to the next one and the read of its
-    // signature are served from what was read ahead.
-    source.File.ReadAhead(BinaryFile::ReadAheadSize);
+    if (FilesOffset != 0) {
+      source.Open(SingleFile);
+      // The files' data lie one after the other: the seek to the next one and the read of its
+      // signature are served from what was read ahead.
+      source.File.ReadAhead(BinaryFile::ReadAheadSize);
+    }
     for (size_t index = 0; index < Entries->Files.size(); ++index) {
       RingOutput output(*this, index);
       bool ok = true;
       try {
+        if (FilesOffset == 0) OpenSlice(source, Entries->FileLocations[index].FirstDisk);
         ExtractFileData(Entries->Files[index], Entries->FileLocations[index], FilesOffset, source, output, output);
       } catch (const StopRequested&) {
         throw;
+      } catch (const SliceNotFound&) {
+        throw;
       } catch (...) {
         ok = false;  // the installation reads this one itself and reports what is wrong
+        // After a read error the slice is in no known state: opened afresh for the next entry.
+        if (FilesOffset == 0) source.Close();
       }
       output.Finish(ok);
     }
   } catch (...) {
-    // Stopped, or the single file could not be opened: the installation reads the rest itself.
+    // Stopped, a slice not found, or the single file could not be opened: the installation reads
+    // the rest itself.
   }
   Lock_();
   ThreadEnded = true;
@@ -177,12 +215,23 @@ DWORD WINAPI RunPrefetchThread(void* state) {
 
 TDataPrefetch::TDataPrefetch(const std::string& singleFile, int32_t filesOffset, const EntryLists& entries)
     : state_(std::make_unique<State>()) {
+  state_->SingleFile = singleFile;
+  state_->FilesOffset = filesOffset;
+  state_->Entries = &entries;
+  Start();
+}
+
+TDataPrefetch::TDataPrefetch(const std::string& sourceDir, const EntryLists& entries)
+    : state_(std::make_unique<State>()) {
+  state_->SourceDir = sourceDir;
+  state_->Entries = &entries;
+  Start();
+}
+
+void TDataPrefetch::Start() {
   State& s = *state_;
   s.ThreadEnded = true;
   if (!s.Sync.Load()) return;
-  s.SingleFile = singleFile;
-  s.FilesOffset = filesOffset;
-  s.Entries = &entries;
   s.Buffers = std::make_unique<char[]>(SlotCount * SlotSize);
   s.ThreadEnded = false;
   s.Thread = CreateThread(nullptr, 256 * 1024, RunPrefetchThread, &s, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
