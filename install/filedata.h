@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/sysdirs.h"
 #include "formats/slices/slice_reader.h"
 
 class TInstallForm;
@@ -13,8 +14,10 @@ class TInstallForm;
 extern std::string LastDiskDir;
 
 // Where SETUP.<disk> lies without asking anyone: beside the last slice (lastDiskDir), beside
-// Setup (sourceDir), or in the sibling folder DISK<disk> of either; empty when in none of them.
-std::string LocateSliceFile(int32_t disk, const std::string& lastDiskDir, const std::string& sourceDir);
+// Setup (sourceDir), or in the sibling folder DISK<disk> of either, the first name for which
+// exists is true; empty when in none of them.
+std::string LocateSliceFile(int32_t disk, const std::string& lastDiskDir, const std::string& sourceDir,
+                            bool (*exists)(const std::string&) = FileExists);
 
 // The full name of SETUP.<disk>: located as above from LastDiskDir and SourceDir; otherwise asks
 // the user for the disk. Raises the silent abort when the user gives up.

@@ -16,7 +16,8 @@
 
 std::string LastDiskDir;
 
-std::string LocateSliceFile(int32_t disk, const std::string& lastDiskDir, const std::string& sourceDir) {
+std::string LocateSliceFile(int32_t disk, const std::string& lastDiskDir, const std::string& sourceDir,
+                            bool (*exists)(const std::string&)) {
   const std::string name = Format("SETUP.%d", static_cast<int>(disk));
   const std::string sibling = Format("..\\DISK%d\\SETUP.%d", static_cast<int>(disk), static_cast<int>(disk));
   const std::string candidates[] = {
@@ -26,7 +27,7 @@ std::string LocateSliceFile(int32_t disk, const std::string& lastDiskDir, const 
       FullPath(AppendBackslash(sourceDir) + sibling),
   };
   for (const std::string& candidate : candidates)
-    if (FileExists(candidate)) return candidate;
+    if (exists(candidate)) return candidate;
   return "";
 }
 

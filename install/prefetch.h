@@ -33,7 +33,8 @@ public:
   // Vista), nothing starts and every take is NotAvailable.
   TDataPrefetch(const std::string& singleFile, int32_t filesOffset, const EntryLists& entries);
   // The same out of the slices SETUP.<disk> in sourceDir or in its sibling folders DISK<disk>.
-  // The thread ends at the first slice it does not find there.
+  // The thread ends at the first slice it does not find there. It needs Windows 7 or later, where
+  // a thread can keep the system from asking for a disk itself.
   TDataPrefetch(const std::string& sourceDir, const EntryLists& entries);
   ~TDataPrefetch();
   TDataPrefetch(const TDataPrefetch&) = delete;

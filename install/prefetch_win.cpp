@@ -40,6 +40,17 @@ struct Chunk {
   uint32_t Compressed = 0;    // compressed bytes read for them
 };
 
+// The thread's own error mode (Windows 7 and later): a disk taken out fails the thread's calls
+// instead of the system asking for it, which only the installation may do. The process's error
+// mode, which FileExists changes for each call on the installation's thread, stays untouched.
+using SetThreadErrorModeFunction = BOOL(WINAPI*)(DWORD, DWORD*);
+
+// The thread's test for a slice: FileExists without the change of the process's error mode.
+bool SliceFileThere(const std::string& name) {
+  const DWORD attributes = GetFileAttributesA(name.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
 struct StopRequested {};
 struct SliceNotFound {};  // the thread ends there: the installation asks for the disk itself
 
@@ -47,6 +58,7 @@ struct SliceNotFound {};  // the thread ends there: the installation asks for th
 
 struct TDataPrefetch::State {
   SyncFunctions Sync;
+  SetThreadErrorModeFunction SetThreadErrorMode = nullptr;
   SRWLOCK Lock = SRWLOCK_INIT;
   CONDITION_VARIABLE Filled = CONDITION_VARIABLE_INIT;  // a chunk was published, or the thread ended
   CONDITION_VARIABLE Freed = CONDITION_VARIABLE_INIT;   // a slot was freed, or a stop was asked for
@@ -76,7 +88,7 @@ struct TDataPrefetch::State {
   // Slices are looked for where the installation finds them before any disk was asked for; the
   // thread does not read LastDiskDir, which the installation changes.
   std::string LocateSlice(int32_t disk) {
-    std::string name = LocateSliceFile(disk, SourceDir, SourceDir);
+    std::string name = LocateSliceFile(disk, SourceDir, SourceDir, SliceFileThere);
     if (name.empty()) throw SliceNotFound();
     return name;
   }
@@ -169,6 +181,7 @@ void TDataPrefetch::State::OpenSlice(SourceFile& source, int32_t disk) {
 }
 
 void TDataPrefetch::State::Run() {
+  if (SetThreadErrorMode) SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, nullptr);
   try {
     SourceFile source;
     if (FilesOffset != 0) {
@@ -232,6 +245,10 @@ void TDataPrefetch::Start() {
   State& s = *state_;
   s.ThreadEnded = true;
   if (!s.Sync.Load()) return;
+  s.SetThreadErrorMode = SystemFunction<SetThreadErrorModeFunction>("kernel32.dll", "SetThreadErrorMode");
+  // Slices may lie on a disk that is changed during the installation: without an error mode of
+  // its own the thread could make the system ask for one, so Windows Vista reads them directly.
+  if (s.FilesOffset == 0 && !s.SetThreadErrorMode) return;
   s.Buffers = std::make_unique<char[]>(SlotCount * SlotSize);
   s.ThreadEnded = false;
   s.Thread = CreateThread(nullptr, 256 * 1024, RunPrefetchThread, &s, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
