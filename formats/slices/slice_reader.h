@@ -96,9 +96,10 @@ uint32_t WriteFileData(const void* buffer, uint32_t count, void* context);
 // The source is already open: the slice the host gave for location.FirstDisk, or the single file
 // when filesOffset (SLFilesOffset) is not 0, in which case no slice header is read and offsets
 // count from filesOffset. The slice header is read at the file's position (its start, as the
-// slice was just opened) unless it was checked since the slice was opened (source.HeaderChecked). Checks the data header, the size and the Adler-32; raises
-// ESourceCorrupted, EInOutError, EZlibInternalError or whatever the host raises, putting the
-// gauge back first. The caller closes the source afterwards, whatever happened.
+// slice was just opened) unless it was checked since the slice was opened (source.HeaderChecked).
+// Checks the data header, the size and the Adler-32; raises ESourceCorrupted, EInOutError,
+// EZlibInternalError or whatever the host raises, putting the gauge back first. The caller closes
+// the source afterwards, whatever happened, or keeps a slice it trusts open for the next file.
 // Records no data can match are damage too: a negative PackedSize, a start before the file,
 // a FileSize of 2 GiB or more. Memory use is fixed whatever the sizes say.
 void ExtractFileData(const FileRecord& file, const FileLocationRecord& location, int32_t filesOffset,

@@ -49,7 +49,8 @@ protected:
   // Empty, small, several slots, more than the whole ring, small again.
   void SetUp() override {
     contents_ = {"", "a small file", Noise(200000, 1), Noise(1500000, 2), "the last one"};
-    auto writer = slices() ? FileDataWriter::Slices(dir_.Path(), SliceSize) : FileDataWriter::SingleFile(dir_ / "data.part");
+    auto writer =
+        slices() ? FileDataWriter::Slices(dir_.Path(), SliceSize) : FileDataWriter::SingleFile(dir_ / "data.part");
     for (const std::string& contents : contents_) {
       const StoredFileData stored = writer.AddFile(contents, 6);
       FileRecord record;
@@ -177,7 +178,8 @@ TEST_P(DataPrefetch, StopEndsTheThreadAndReleasesTheFile) {
   TDataPrefetch& prefetch = *started;
   Sleep(200);  // the thread fills the ring and waits
   prefetch.Stop();
-  for (const std::string& file : SourceFiles()) EXPECT_TRUE(DeleteFileA(file.c_str())) << file << ": " << GetLastError();
+  for (const std::string& file : SourceFiles())
+    EXPECT_TRUE(DeleteFileA(file.c_str())) << file << ": " << GetLastError();
   CountingHost host;
   std::string written;
   EXPECT_EQ(Take(prefetch, 0, written, host), TPrefetchResult::NotAvailable);
@@ -214,7 +216,7 @@ void ExpectSpread(const EntryLists& entries) {
 // nor waits; it delivers what lies before, gives up the entry running into the missing slice,
 // and leaves every later entry to the direct read, even those in slices that are there.
 TEST_P(SlicePrefetch, AMissingSliceEndsTheDeliveryThere) {
-  ExpectSpread(entries_);
+  ASSERT_NO_FATAL_FAILURE(ExpectSpread(entries_));
   ASSERT_TRUE(DeleteFileA(Slice(2).c_str()));
   const auto prefetch = Start();
   CountingHost host;
@@ -227,7 +229,7 @@ TEST_P(SlicePrefetch, AMissingSliceEndsTheDeliveryThere) {
   EXPECT_EQ(Take(*prefetch, 3, written, host), TPrefetchResult::Failed);
   EXPECT_EQ(Take(*prefetch, 4, written, host), TPrefetchResult::NotAvailable);
   EXPECT_EQ(written, "");
-  // The caller puts the gauge back after Failed; nothing was counted for the entry not delivered.
+  // The gauge counted the part delivered of the entry given up; the caller puts it back.
   EXPECT_GT(host.read, before);
   EXPECT_LT(host.read, before + entries_.Files[3].PackedSize);
 }
@@ -235,7 +237,7 @@ TEST_P(SlicePrefetch, AMissingSliceEndsTheDeliveryThere) {
 // A slice whose signature is damaged is checked as the direct read checks it: the entry running
 // through it is left to the direct read, where the fault is reported; the slices after it serve.
 TEST_P(SlicePrefetch, ADamagedSliceHeaderIsLeftToTheDirectRead) {
-  ExpectSpread(entries_);
+  ASSERT_NO_FATAL_FAILURE(ExpectSpread(entries_));
   std::string bytes = ReadTextFile(Slice(3));
   bytes[0] = 'X';
   WriteTextFile(Slice(3), bytes);
@@ -251,7 +253,7 @@ TEST_P(SlicePrefetch, ADamagedSliceHeaderIsLeftToTheDirectRead) {
 // Also the size the header gives must be the slice's: nothing is read from a slice cut short,
 // neither the data running on into it nor the data starting in it.
 TEST_P(SlicePrefetch, ASliceCutShortIsLeftToTheDirectRead) {
-  ExpectSpread(entries_);
+  ASSERT_NO_FATAL_FAILURE(ExpectSpread(entries_));
   const std::string bytes = ReadTextFile(Slice(4));
   WriteTextFile(Slice(4), bytes.substr(0, bytes.size() - 1));
   const auto prefetch = Start();
