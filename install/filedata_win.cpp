@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <utility>
+
 #include "common/errors.h"
 #include "common/exitcodes.h"
 #include "common/pathtext.h"
@@ -20,19 +22,19 @@ std::string LocateSliceFile(int32_t disk, const std::string& lastDiskDir, const 
                             bool (*exists)(const std::string&)) {
   const std::string name = Format("SETUP.%d", static_cast<int>(disk));
   const std::string sibling = Format("..\\DISK%d\\SETUP.%d", static_cast<int>(disk), static_cast<int>(disk));
-  const std::string candidates[] = {
+  std::string candidates[] = {
       AppendBackslash(lastDiskDir) + name,
       AppendBackslash(sourceDir) + name,
       FullPath(AppendBackslash(lastDiskDir) + sibling),
       FullPath(AppendBackslash(sourceDir) + sibling),
   };
-  for (const std::string& candidate : candidates)
-    if (exists(candidate)) return candidate;
-  return "";
+  for (std::string& candidate : candidates)
+    if (exists(candidate)) return std::move(candidate);
+  return {};
 }
 
 std::string FindSliceFile(int32_t disk) {
-  const std::string found = LocateSliceFile(disk, LastDiskDir, SourceDir);
+  std::string found = LocateSliceFile(disk, LastDiskDir, SourceDir);
   if (!found.empty()) return found;
   const std::string name = Format("SETUP.%d", static_cast<int>(disk));
 
@@ -46,7 +48,8 @@ std::string FindSliceFile(int32_t disk) {
   std::string directory = SourceDir;
   if (!SelectDisk(disk, name, directory)) throw EAbort();
   LastDiskDir = directory;
-  return AppendBackslash(directory) + name;
+  found = AppendBackslash(directory) + name;
+  return found;
 }
 
 void TInstallDataHost::DataRead(uint32_t count) {

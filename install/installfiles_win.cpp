@@ -114,7 +114,6 @@ public:
 private:
   void Attempt();
   void WriteTemporaryFile();
-  std::string LocateSource();
   bool TakePrefetchedData(BinaryFile& temp, FileDataHost& host);
   void PutInPlace();
   void Record();
@@ -211,8 +210,10 @@ void TFileInstaller::Attempt() {
 }
 
 void TFileInstaller::WriteTemporaryFile() {
-  // Located first: a disk that is asked for is asked for before anything is written.
-  const std::string source = LocateSource();
+  // Located first: a disk that is asked for is asked for before anything is written. The thread
+  // reading ahead keeps no slice open while the disk is asked for: it is through with every file
+  // before this one and ends at this slice, which it does not find either.
+  const std::string source = SLFilesOffset != 0 ? SLFile : FindSliceFile(location_.FirstDisk);
 
   stepText_ = StepCreatingFile;
   const std::string directory = DirectoryPart(FullPath(destination_));
@@ -256,16 +257,6 @@ void TFileInstaller::WriteTemporaryFile() {
   if (LocalFileTimeToFileTime(&local, &utc)) temp.SetTimes(FromFileTime(utc), FromFileTime(utc));
   // The file stays open: renaming it through its handle is one request to the system, where a
   // rename by name opens it again.
-}
-
-// The single file, or the slice the data starts in. Before the user is asked for a disk, the thread
-// reading ahead, which found no slice there either, lets go of the slices it has open.
-std::string TFileInstaller::LocateSource() {
-  if (SLFilesOffset != 0) return SLFile;
-  const std::string found = LocateSliceFile(location_.FirstDisk, LastDiskDir, SourceDir);
-  if (!found.empty()) return found;
-  if (prefetch_) prefetch_->Stop();
-  return FindSliceFile(location_.FirstDisk);
 }
 
 // Data that was decompressed ahead; false when it must be read directly (after a faulty part
@@ -357,11 +348,7 @@ void InstallFiles(TInstallRun& run) {
   LastDiskDir = SourceDir;
   const EntryLists& entries = Loaded().Entries;
   SourceFile sliceSource, singleSource;
-  std::unique_ptr<TDataPrefetch> prefetch;
-  if (SLFilesOffset != 0)
-    prefetch = std::make_unique<TDataPrefetch>(SLFile, SLFilesOffset, entries);
-  else
-    prefetch = std::make_unique<TDataPrefetch>(SourceDir, entries);
+  auto prefetch = std::make_unique<TDataPrefetch>(SLFilesOffset != 0 ? SLFile : SourceDir, SLFilesOffset, entries);
   for (size_t i = 0; i < entries.Files.size(); ++i) {
     const FileRecord& file = entries.Files[i];
     // Without uninstall support no name was chosen for the uninstaller: it has no place.

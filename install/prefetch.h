@@ -28,14 +28,13 @@ enum class TPrefetchResult {
 
 class TDataPrefetch {
 public:
-  // Starts decompressing the entries' data in their order out of singleFile, whose file data
-  // starts at filesOffset (not 0). Where the system lacks what the thread needs (Windows before
-  // Vista), nothing starts and every take is NotAvailable.
-  TDataPrefetch(const std::string& singleFile, int32_t filesOffset, const EntryLists& entries);
-  // The same out of the slices SETUP.<disk> in sourceDir or in its sibling folders DISK<disk>.
-  // The thread ends at the first slice it does not find there. It needs Windows 7 or later, where
-  // a thread can keep the system from asking for a disk itself.
-  TDataPrefetch(const std::string& sourceDir, const EntryLists& entries);
+  // Starts decompressing the entries' data in their order: out of the single file source, whose
+  // file data starts at filesOffset, or with filesOffset 0 out of the slices SETUP.<disk> in the
+  // folder source or in its sibling folders DISK<disk>, ending at the first slice not found
+  // there. Where the system lacks what the thread needs (Windows before Vista; for slices,
+  // before Windows 7, where a thread can keep the system from asking for a disk itself), nothing
+  // starts and every take is NotAvailable.
+  TDataPrefetch(const std::string& source, int32_t filesOffset, const EntryLists& entries);
   ~TDataPrefetch();
   TDataPrefetch(const TDataPrefetch&) = delete;
   TDataPrefetch& operator=(const TDataPrefetch&) = delete;
@@ -47,14 +46,13 @@ public:
   TPrefetchResult TakeFileData(size_t index, BinaryFile& dest, FileDataHost& host);
 
   // Ends the thread and closes its handle of the single file or slice; every take after it is
-  // NotAvailable. Done before a source file is reported as faulty or a disk is asked for, so that
-  // the user may replace the file or change the disk while the message is shown.
+  // NotAvailable. Done before a source file is reported as faulty, so that the user may replace
+  // it while the message is shown. (Before a disk is asked for the thread has ended by itself: it
+  // found the slice no more than the installation.)
   void Stop() noexcept;
 
   struct State;
 
 private:
-  void Start();
-
   std::unique_ptr<State> state_;
 };

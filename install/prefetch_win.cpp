@@ -51,8 +51,9 @@ bool SliceFileThere(const std::string& name) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-struct StopRequested {};
-struct SliceNotFound {};  // the thread ends there: the installation asks for the disk itself
+// The thread ends: a stop was asked for, or a slice is not there (the installation asks for the
+// disk itself).
+struct StopReading {};
 
 }  // namespace
 
@@ -72,27 +73,19 @@ struct TDataPrefetch::State {
   bool ThreadEnded = false;
   size_t NextTake = 0;  // entries before it are taken or passed over
 
-  std::string SingleFile;
-  int32_t FilesOffset = 0;  // 0: the data lies in the slices in SourceDir
-  std::string SourceDir;
+  std::string Source;       // the single file, or the folder of the slices
+  int32_t FilesOffset = 0;  // 0: the data lies in the slices
   const EntryLists* Entries = nullptr;
   HANDLE Thread = nullptr;
 
-  // The thread's own: the slice open in its source with the read-ahead, 0 for none.
+  // The thread's own: the slice open in its source with the read-ahead, if that is open; 0 for
+  // none.
   int32_t OpenDisk = 0;
 
   char* Buffer(size_t slot) { return Buffers.get() + slot * SlotSize; }
   void Lock_() { Sync.Acquire(&Lock); }
   void Unlock() { Sync.Release(&Lock); }
 
-  // Slices are looked for where the installation finds them before any disk was asked for; the
-  // thread does not read LastDiskDir, which the installation changes.
-  std::string LocateSlice(int32_t disk) {
-    std::string name = LocateSliceFile(disk, SourceDir, SourceDir, SliceFileThere);
-    if (name.empty()) throw SliceNotFound();
-    return name;
-  }
-  void OpenSlice(SourceFile& source, int32_t disk);
   void Run();
 };
 
@@ -121,13 +114,17 @@ public:
     s_.Lock_();
     const bool stop = s_.StopAsked;
     s_.Unlock();
-    if (stop) throw StopRequested();
+    if (stop) throw StopReading();
   }
-  // The data runs on into the next slice, which the reader opens without the read-ahead: the
-  // next entry opens it afresh.
+  // Slices are looked for where the installation finds them before any disk was asked for; the
+  // thread does not read LastDiskDir, which the installation changes. The caller opens the slice
+  // at once: Run for the entry's first slice, the reader where the data runs on into the next,
+  // without the read-ahead (the next entry opens that one afresh).
   std::string FindSliceFile(int32_t disk) override {
     s_.OpenDisk = 0;
-    return s_.LocateSlice(disk);
+    std::string name = LocateSliceFile(disk, s_.Source, s_.Source, SliceFileThere);
+    if (name.empty()) throw StopReading();
+    return name;
   }
   int64_t ProgressMark() override { return 0; }
   void RestoreProgress(int64_t) override {}
@@ -145,7 +142,7 @@ private:
     const bool stop = s_.StopAsked;
     slot_ = (s_.Head + s_.Count) % SlotCount;
     s_.Unlock();
-    if (stop) throw StopRequested();
+    if (stop) throw StopReading();
     haveSlot_ = true;
     size_ = 0;
   }
@@ -169,23 +166,12 @@ private:
 
 }  // namespace
 
-// A slice stays open from one entry to the next in it, its header checked once, where the
-// installation opens it for each file: the thread spends its time decompressing.
-void TDataPrefetch::State::OpenSlice(SourceFile& source, int32_t disk) {
-  if (OpenDisk == disk && source.SliceOpen()) return;
-  source.Close();
-  OpenDisk = 0;
-  source.Open(LocateSlice(disk));
-  source.File.ReadAhead(BinaryFile::ReadAheadSize);
-  OpenDisk = disk;
-}
-
 void TDataPrefetch::State::Run() {
   if (SetThreadErrorMode) SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, nullptr);
   try {
     SourceFile source;
     if (FilesOffset != 0) {
-      source.Open(SingleFile);
+      source.Open(Source);
       // The files' data lie one after the other: the seek to the next one and the read of its
       // signature are served from what was read ahead.
       source.File.ReadAhead(BinaryFile::ReadAheadSize);
@@ -194,11 +180,16 @@ void TDataPrefetch::State::Run() {
       RingOutput output(*this, index);
       bool ok = true;
       try {
-        if (FilesOffset == 0) OpenSlice(source, Entries->FileLocations[index].FirstDisk);
+        // A slice stays open from one entry to the next in it, its header checked once, where the
+        // installation opens it for each file: the thread spends its time decompressing.
+        const int32_t disk = Entries->FileLocations[index].FirstDisk;
+        if (FilesOffset == 0 && !(OpenDisk == disk && source.SliceOpen())) {
+          source.Open(output.FindSliceFile(disk));
+          source.File.ReadAhead(BinaryFile::ReadAheadSize);
+          OpenDisk = disk;
+        }
         ExtractFileData(Entries->Files[index], Entries->FileLocations[index], FilesOffset, source, output, output);
-      } catch (const StopRequested&) {
-        throw;
-      } catch (const SliceNotFound&) {
+      } catch (const StopReading&) {
         throw;
       } catch (...) {
         ok = false;  // the installation reads this one itself and reports what is wrong
@@ -226,25 +217,14 @@ DWORD WINAPI RunPrefetchThread(void* state) {
 
 }  // namespace
 
-TDataPrefetch::TDataPrefetch(const std::string& singleFile, int32_t filesOffset, const EntryLists& entries)
+TDataPrefetch::TDataPrefetch(const std::string& source, int32_t filesOffset, const EntryLists& entries)
     : state_(std::make_unique<State>()) {
-  state_->SingleFile = singleFile;
-  state_->FilesOffset = filesOffset;
-  state_->Entries = &entries;
-  Start();
-}
-
-TDataPrefetch::TDataPrefetch(const std::string& sourceDir, const EntryLists& entries)
-    : state_(std::make_unique<State>()) {
-  state_->SourceDir = sourceDir;
-  state_->Entries = &entries;
-  Start();
-}
-
-void TDataPrefetch::Start() {
   State& s = *state_;
   s.ThreadEnded = true;
   if (!s.Sync.Load()) return;
+  s.Source = source;
+  s.FilesOffset = filesOffset;
+  s.Entries = &entries;
   s.SetThreadErrorMode = SystemFunction<SetThreadErrorModeFunction>("kernel32.dll", "SetThreadErrorMode");
   // Slices may lie on a disk that is changed during the installation: without an error mode of
   // its own the thread could make the system ask for one, so Windows Vista reads them directly.

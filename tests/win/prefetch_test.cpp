@@ -71,8 +71,7 @@ protected:
 
   // The prefetch as the installation starts it for the layout.
   std::unique_ptr<TDataPrefetch> Start() {
-    return slices() ? std::make_unique<TDataPrefetch>(dir_.Path(), entries_)
-                    : std::make_unique<TDataPrefetch>(single_, offset_, entries_);
+    return std::make_unique<TDataPrefetch>(slices() ? dir_.Path() : single_, offset_, entries_);
   }
 
   // What TakeFileData wrote for the entry, and what it returned.
