@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/sysdirs.h"
 #include "formats/slices/slice_reader.h"
 
 class TInstallForm;
@@ -12,9 +13,14 @@ class TInstallForm;
 // phase resets it to SourceDir.
 extern std::string LastDiskDir;
 
-// The full name of SETUP.<disk>: beside the last slice, beside Setup, or in the sibling folder
-// DISK<disk> of either; otherwise asks the user for the disk. Raises the silent abort when the
-// user gives up.
+// Where SETUP.<disk> lies without asking anyone: beside the last slice (lastDiskDir), beside
+// Setup (sourceDir), or in the sibling folder DISK<disk> of either, the first name for which
+// exists is true; empty when in none of them.
+std::string LocateSliceFile(int32_t disk, const std::string& lastDiskDir, const std::string& sourceDir,
+                            bool (*exists)(const std::string&) = FileExists);
+
+// The full name of SETUP.<disk>: located as above from LastDiskDir and SourceDir; otherwise asks
+// the user for the disk. Raises the silent abort when the user gives up.
 std::string FindSliceFile(int32_t disk);
 
 // The installation's side of reading file data: slices found as above, the gauge of the progress

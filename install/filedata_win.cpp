@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <utility>
+
 #include "common/errors.h"
 #include "common/exitcodes.h"
 #include "common/pathtext.h"
@@ -16,17 +18,25 @@
 
 std::string LastDiskDir;
 
-std::string FindSliceFile(int32_t disk) {
+std::string LocateSliceFile(int32_t disk, const std::string& lastDiskDir, const std::string& sourceDir,
+                            bool (*exists)(const std::string&)) {
   const std::string name = Format("SETUP.%d", static_cast<int>(disk));
   const std::string sibling = Format("..\\DISK%d\\SETUP.%d", static_cast<int>(disk), static_cast<int>(disk));
-  const std::string candidates[] = {
-      AppendBackslash(LastDiskDir) + name,
-      AppendBackslash(SourceDir) + name,
-      FullPath(AppendBackslash(LastDiskDir) + sibling),
-      FullPath(AppendBackslash(SourceDir) + sibling),
+  std::string candidates[] = {
+      AppendBackslash(lastDiskDir) + name,
+      AppendBackslash(sourceDir) + name,
+      FullPath(AppendBackslash(lastDiskDir) + sibling),
+      FullPath(AppendBackslash(sourceDir) + sibling),
   };
-  for (const std::string& candidate : candidates)
-    if (FileExists(candidate)) return candidate;
+  for (std::string& candidate : candidates)
+    if (exists(candidate)) return std::move(candidate);
+  return {};
+}
+
+std::string FindSliceFile(int32_t disk) {
+  std::string found = LocateSliceFile(disk, LastDiskDir, SourceDir);
+  if (!found.empty()) return found;
+  const std::string name = Format("SETUP.%d", static_cast<int>(disk));
 
   if (RunsUnattended()) {
     // Nobody can insert a disk: the data is missing, which fails the installation.
@@ -38,7 +48,8 @@ std::string FindSliceFile(int32_t disk) {
   std::string directory = SourceDir;
   if (!SelectDisk(disk, name, directory)) throw EAbort();
   LastDiskDir = directory;
-  return AppendBackslash(directory) + name;
+  found = AppendBackslash(directory) + name;
+  return found;
 }
 
 void TInstallDataHost::DataRead(uint32_t count) {

@@ -94,8 +94,8 @@ class TFileInstaller {
 public:
   // sliceSource: the slice of this file, opened for it and closed after it; singleSource: the
   // single file that holds every file's data (SLFilesOffset not 0), opened by the first file that
-  // needs it and kept open for the next. Both live through the phase. prefetch: the data of entry
-  // index decompressed ahead out of the single file, if any.
+  // needs it and kept open for the next. Both live through the phase and are opened only for data
+  // read directly. prefetch: the data of entry index decompressed ahead, if any.
   TFileInstaller(TInstallRun& run, size_t index, SourceFile& sliceSource, SourceFile& singleSource,
                  TDataPrefetch* prefetch)
       : run_(run),
@@ -210,7 +210,9 @@ void TFileInstaller::Attempt() {
 }
 
 void TFileInstaller::WriteTemporaryFile() {
-  // Located first: a disk that is asked for is asked for before anything is written.
+  // Located first: a disk that is asked for is asked for before anything is written. The thread
+  // reading ahead keeps no slice open while the disk is asked for: it is through with every file
+  // before this one and ends at this slice, which it does not find either.
   const std::string source = SLFilesOffset != 0 ? SLFile : FindSliceFile(location_.FirstDisk);
 
   stepText_ = StepCreatingFile;
@@ -230,18 +232,20 @@ void TFileInstaller::WriteTemporaryFile() {
     ~CloseSlice() { slice.Close(); }
   } closeSlice{sliceSource_};
   SourceFile& sourceFile = SLFilesOffset != 0 ? singleSource_ : sliceSource_;
-  stepText_ = StepReadingSource;
-  if (!sourceFile.SliceOpen()) {
-    sourceFile.Open(source);
-    // The single file's data lie one after the other and are read in order.
-    if (SLFilesOffset != 0) sourceFile.File.ReadAhead(BinaryFile::ReadAheadSize);
-  }
-
   stepText_ = StepCopying;
   progressApplied_ = true;
   TInstallDataHost host(run_.Form);
   try {
-    if (!TakePrefetchedData(temp, host)) ExtractFileData(file_, location_, SLFilesOffset, sourceFile, &temp, host);
+    if (!TakePrefetchedData(temp, host)) {
+      stepText_ = StepReadingSource;
+      if (!sourceFile.SliceOpen()) {
+        sourceFile.Open(source);
+        // The single file's data lie one after the other and are read in order.
+        if (SLFilesOffset != 0) sourceFile.File.ReadAhead(BinaryFile::ReadAheadSize);
+      }
+      stepText_ = StepCopying;
+      ExtractFileData(file_, location_, SLFilesOffset, sourceFile, &temp, host);
+    }
   } catch (...) {
     progressApplied_ = false;
     throw;
@@ -344,8 +348,7 @@ void InstallFiles(TInstallRun& run) {
   LastDiskDir = SourceDir;
   const EntryLists& entries = Loaded().Entries;
   SourceFile sliceSource, singleSource;
-  std::unique_ptr<TDataPrefetch> prefetch;
-  if (SLFilesOffset != 0) prefetch = std::make_unique<TDataPrefetch>(SLFile, SLFilesOffset, entries);
+  auto prefetch = std::make_unique<TDataPrefetch>(SLFilesOffset != 0 ? SLFile : SourceDir, SLFilesOffset, entries);
   for (size_t i = 0; i < entries.Files.size(); ++i) {
     const FileRecord& file = entries.Files[i];
     // Without uninstall support no name was chosen for the uninstaller: it has no place.

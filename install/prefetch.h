@@ -1,11 +1,14 @@
-// Decompressing file data ahead, on a thread of its own, when every file's data lies in the single
-// file: while the installation creates, renames and records one file (calls that wait on the
-// system), the data of the next files is already being decompressed. A fixed ring of buffers
-// bounds the memory; the thread waits when the installation falls behind.
+// Decompressing file data ahead, on a thread of its own: while the installation creates, renames
+// and records one file (calls that wait on the system), the data of the next files is already
+// being decompressed. A fixed ring of buffers bounds the memory; the thread waits when the
+// installation falls behind.
 //
-// The thread only reads: it opens the single file for itself and checks each file's data as the
-// installation would. Whatever it cannot deliver intact (damaged data, a read error, an entry
-// taken twice) the installation reads directly, where the fault is reported as usual.
+// The thread only reads: it opens the single file, or the slices, for itself and checks each
+// file's data as the installation would (slice header, data header, size, Adler-32). Slices are
+// looked for only where the installation finds them at its start, beside Setup or in the sibling
+// DISK<n> folders; the thread never asks for a disk. Whatever it cannot deliver intact (a slice
+// not there, damaged data, a read error, an entry taken twice) the installation reads directly,
+// where the new disk is asked for or the fault is reported as usual.
 #pragma once
 
 #include <cstddef>
@@ -25,10 +28,13 @@ enum class TPrefetchResult {
 
 class TDataPrefetch {
 public:
-  // Starts decompressing the entries' data in their order out of singleFile, whose file data
-  // starts at filesOffset. Where the system lacks what the thread needs (Windows before Vista),
-  // nothing starts and every take is NotAvailable.
-  TDataPrefetch(const std::string& singleFile, int32_t filesOffset, const EntryLists& entries);
+  // Starts decompressing the entries' data in their order: out of the single file source, whose
+  // file data starts at filesOffset, or with filesOffset 0 out of the slices SETUP.<disk> in the
+  // folder source or in its sibling folders DISK<disk>, ending at the first slice not found
+  // there. Where the system lacks what the thread needs (Windows before Vista; for slices,
+  // before Windows 7, where a thread can keep the system from asking for a disk itself), nothing
+  // starts and every take is NotAvailable.
+  TDataPrefetch(const std::string& source, int32_t filesOffset, const EntryLists& entries);
   ~TDataPrefetch();
   TDataPrefetch(const TDataPrefetch&) = delete;
   TDataPrefetch& operator=(const TDataPrefetch&) = delete;
@@ -39,9 +45,10 @@ public:
   // what dest or host raise; the entry then counts as taken.
   TPrefetchResult TakeFileData(size_t index, BinaryFile& dest, FileDataHost& host);
 
-  // Ends the thread and closes its handle of the single file; every take after it is
-  // NotAvailable. Done before the single file is reported as faulty, so that the user may replace
-  // it while the message is shown.
+  // Ends the thread and closes its handle of the single file or slice; every take after it is
+  // NotAvailable. Done before a source file is reported as faulty, so that the user may replace
+  // it while the message is shown. (Before a disk is asked for the thread has ended by itself: it
+  // found the slice no more than the installation.)
   void Stop() noexcept;
 
   struct State;

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "install/filedata.h"
 #include "system/syslibrary.h"
 
 namespace {
@@ -39,12 +40,26 @@ struct Chunk {
   uint32_t Compressed = 0;    // compressed bytes read for them
 };
 
-struct StopRequested {};
+// The thread's own error mode (Windows 7 and later): a disk taken out fails the thread's calls
+// instead of the system asking for it, which only the installation may do. The process's error
+// mode, which FileExists changes for each call on the installation's thread, stays untouched.
+using SetThreadErrorModeFunction = BOOL(WINAPI*)(DWORD, DWORD*);
+
+// The thread's test for a slice: FileExists without the change of the process's error mode.
+bool SliceFileThere(const std::string& name) {
+  const DWORD attributes = GetFileAttributesA(name.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// The thread ends: a stop was asked for, or a slice is not there (the installation asks for the
+// disk itself).
+struct StopReading {};
 
 }  // namespace
 
 struct TDataPrefetch::State {
   SyncFunctions Sync;
+  SetThreadErrorModeFunction SetThreadErrorMode = nullptr;
   SRWLOCK Lock = SRWLOCK_INIT;
   CONDITION_VARIABLE Filled = CONDITION_VARIABLE_INIT;  // a chunk was published, or the thread ended
   CONDITION_VARIABLE Freed = CONDITION_VARIABLE_INIT;   // a slot was freed, or a stop was asked for
@@ -58,10 +73,14 @@ struct TDataPrefetch::State {
   bool ThreadEnded = false;
   size_t NextTake = 0;  // entries before it are taken or passed over
 
-  std::string SingleFile;
-  int32_t FilesOffset = 0;
+  std::string Source;       // the single file, or the folder of the slices
+  int32_t FilesOffset = 0;  // 0: the data lies in the slices
   const EntryLists* Entries = nullptr;
   HANDLE Thread = nullptr;
+
+  // The thread's own: the slice open in its source with the read-ahead, if that is open; 0 for
+  // none.
+  int32_t OpenDisk = 0;
 
   char* Buffer(size_t slot) { return Buffers.get() + slot * SlotSize; }
   void Lock_() { Sync.Acquire(&Lock); }
@@ -95,9 +114,18 @@ public:
     s_.Lock_();
     const bool stop = s_.StopAsked;
     s_.Unlock();
-    if (stop) throw StopRequested();
+    if (stop) throw StopReading();
   }
-  std::string FindSliceFile(int32_t) override { throw StopRequested(); }  // single file: no slices
+  // Slices are looked for where the installation finds them before any disk was asked for; the
+  // thread does not read LastDiskDir, which the installation changes. The caller opens the slice
+  // at once: Run for the entry's first slice, the reader where the data runs on into the next,
+  // without the read-ahead (the next entry opens that one afresh).
+  std::string FindSliceFile(int32_t disk) override {
+    s_.OpenDisk = 0;
+    std::string name = LocateSliceFile(disk, s_.Source, s_.Source, SliceFileThere);
+    if (name.empty()) throw StopReading();
+    return name;
+  }
   int64_t ProgressMark() override { return 0; }
   void RestoreProgress(int64_t) override {}
 
@@ -114,7 +142,7 @@ private:
     const bool stop = s_.StopAsked;
     slot_ = (s_.Head + s_.Count) % SlotCount;
     s_.Unlock();
-    if (stop) throw StopRequested();
+    if (stop) throw StopReading();
     haveSlot_ = true;
     size_ = 0;
   }
@@ -139,26 +167,40 @@ private:
 }  // namespace
 
 void TDataPrefetch::State::Run() {
+  if (SetThreadErrorMode) SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, nullptr);
   try {
     SourceFile source;
-    source.Open(SingleFile);
-    // The files' data lie one after the other: the seek to the next one and the read of its
-    // signature are served from what was read ahead.
-    source.File.ReadAhead(BinaryFile::ReadAheadSize);
+    if (FilesOffset != 0) {
+      source.Open(Source);
+      // The files' data lie one after the other: the seek to the next one and the read of its
+      // signature are served from what was read ahead.
+      source.File.ReadAhead(BinaryFile::ReadAheadSize);
+    }
     for (size_t index = 0; index < Entries->Files.size(); ++index) {
       RingOutput output(*this, index);
       bool ok = true;
       try {
+        // A slice stays open from one entry to the next in it, its header checked once, where the
+        // installation opens it for each file: the thread spends its time decompressing.
+        const int32_t disk = Entries->FileLocations[index].FirstDisk;
+        if (FilesOffset == 0 && !(OpenDisk == disk && source.SliceOpen())) {
+          source.Open(output.FindSliceFile(disk));
+          source.File.ReadAhead(BinaryFile::ReadAheadSize);
+          OpenDisk = disk;
+        }
         ExtractFileData(Entries->Files[index], Entries->FileLocations[index], FilesOffset, source, output, output);
-      } catch (const StopRequested&) {
+      } catch (const StopReading&) {
         throw;
       } catch (...) {
         ok = false;  // the installation reads this one itself and reports what is wrong
+        // After a read error the slice is in no known state: opened afresh for the next entry.
+        if (FilesOffset == 0) source.Close();
       }
       output.Finish(ok);
     }
   } catch (...) {
-    // Stopped, or the single file could not be opened: the installation reads the rest itself.
+    // Stopped, a slice not found, or the single file could not be opened: the installation reads
+    // the rest itself.
   }
   Lock_();
   ThreadEnded = true;
@@ -175,14 +217,18 @@ DWORD WINAPI RunPrefetchThread(void* state) {
 
 }  // namespace
 
-TDataPrefetch::TDataPrefetch(const std::string& singleFile, int32_t filesOffset, const EntryLists& entries)
+TDataPrefetch::TDataPrefetch(const std::string& source, int32_t filesOffset, const EntryLists& entries)
     : state_(std::make_unique<State>()) {
   State& s = *state_;
   s.ThreadEnded = true;
   if (!s.Sync.Load()) return;
-  s.SingleFile = singleFile;
+  s.Source = source;
   s.FilesOffset = filesOffset;
   s.Entries = &entries;
+  s.SetThreadErrorMode = SystemFunction<SetThreadErrorModeFunction>("kernel32.dll", "SetThreadErrorMode");
+  // Slices may lie on a disk that is changed during the installation: without an error mode of
+  // its own the thread could make the system ask for one, so Windows Vista reads them directly.
+  if (s.FilesOffset == 0 && !s.SetThreadErrorMode) return;
   s.Buffers = std::make_unique<char[]>(SlotCount * SlotSize);
   s.ThreadEnded = false;
   s.Thread = CreateThread(nullptr, 256 * 1024, RunPrefetchThread, &s, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);

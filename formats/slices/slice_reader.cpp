@@ -11,7 +11,10 @@ ESourceCorrupted::ESourceCorrupted(std::string reason)
 
 void SourceIsCorrupted(const std::string& reason) { throw ESourceCorrupted(reason); }
 
-void SourceFile::Open(const std::string& fileName) { File.Open(fileName, BinaryFile::Mode::ReadShared); }
+void SourceFile::Open(const std::string& fileName) {
+  HeaderChecked = false;
+  File.Open(fileName, BinaryFile::Mode::ReadShared);
+}
 
 void ReadSliceHeader(BinaryFile& file) {
   char header[SliceHeaderSize];
@@ -50,6 +53,7 @@ void ContinueInNextSlice(ExtractContext& context) {
   ++context.CurrentDisk;
   context.Source->Open(context.Host->FindSliceFile(context.CurrentDisk));
   ReadSliceHeader(context.Source->File, context.CurrentDisk);
+  context.Source->HeaderChecked = true;
 }
 
 // Runs the decompressor over the file's data; returns the Adler-32 of what it produced.
@@ -103,7 +107,10 @@ namespace {
 void Extract(const FileRecord& file, const FileLocationRecord& location, int32_t filesOffset, SourceFile& source,
              BinaryFile* dest, DataOutput* output, FileDataHost& host) {
   const bool singleFile = filesOffset != 0;
-  if (!singleFile) ReadSliceHeader(source.File, location.FirstDisk);
+  if (!singleFile && !source.HeaderChecked) {
+    ReadSliceHeader(source.File, location.FirstDisk);
+    source.HeaderChecked = true;
+  }
   const int64_t start = static_cast<int64_t>(location.StartOffset) + (singleFile ? filesOffset : 0);
   if (start < 0) SourceIsCorrupted("the data would start before the file does");
   source.File.Seek(static_cast<uint64_t>(start));

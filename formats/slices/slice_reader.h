@@ -45,9 +45,16 @@ struct SourceFile {
   // Kept with the source, which lives through the whole file phase: the files' data is
   // decompressed without allocating for each file.
   InflateWorkspace Workspace;
+  // The open slice's header was checked since it was opened. A reader that keeps a slice open for
+  // the next file in it reads that file's data without the header again: as the slice is open
+  // denying others write access, the header and the size cannot have changed.
+  bool HeaderChecked = false;
   // Opens the file read-only, denying others write access; raises EInOutError.
   void Open(const std::string& fileName);  // OpenSourceFile
-  void Close() noexcept { File.Close(); }
+  void Close() noexcept {
+    File.Close();
+    HeaderChecked = false;
+  }
   bool SliceOpen() const noexcept { return File.IsOpen(); }
 };
 
@@ -88,9 +95,11 @@ uint32_t WriteFileData(const void* buffer, uint32_t count, void* context);
 // Decompresses the file's data into dest (open for writing at position 0; null to only check it).
 // The source is already open: the slice the host gave for location.FirstDisk, or the single file
 // when filesOffset (SLFilesOffset) is not 0, in which case no slice header is read and offsets
-// count from filesOffset. Checks the data header, the size and the Adler-32; raises
-// ESourceCorrupted, EInOutError, EZlibInternalError or whatever the host raises, putting the
-// gauge back first. The caller closes the source afterwards, whatever happened.
+// count from filesOffset. The slice header is read at the file's position (its start, as the
+// slice was just opened) unless it was checked since the slice was opened (source.HeaderChecked).
+// Checks the data header, the size and the Adler-32; raises ESourceCorrupted, EInOutError,
+// EZlibInternalError or whatever the host raises, putting the gauge back first. The caller closes
+// the source afterwards, whatever happened, or keeps a slice it trusts open for the next file.
 // Records no data can match are damage too: a negative PackedSize, a start before the file,
 // a FileSize of 2 GiB or more. Memory use is fixed whatever the sizes say.
 void ExtractFileData(const FileRecord& file, const FileLocationRecord& location, int32_t filesOffset,

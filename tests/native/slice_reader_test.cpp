@@ -118,6 +118,34 @@ TEST(SliceReader, DataSpanningThreeSlicesIsReadWhole) {
   EXPECT_EQ(host.gauge, GaugeStart + s.file.PackedSize);
 }
 
+// A reader may keep a slice open for the next file in it: that file's data is read without the
+// header again, but a slice opened afresh, here after the data ran on into it, has its header
+// checked again.
+TEST(SliceReader, TheHeaderIsCheckedOnceForEachOpeningOfASlice) {
+  ScratchDir dir;
+  auto writer = FileDataWriter::Slices(dir.Path(), 200);
+  const StoredFileData spanning = writer.AddFile(Incompressible(450, 7), 0);
+  const StoredFileData next = writer.AddFile("next", 0);
+  writer.Finish();
+  ASSERT_EQ(spanning.Location.LastDisk, 3);
+  ASSERT_EQ(next.Location.FirstDisk, 3);
+
+  RecordingHost host(dir);
+  SourceFile source;
+  source.Open(dir.File(SliceFileName(1)));
+  ExtractFileData(RecordOf(spanning), spanning.Location, 0, source, nullptr, host);
+  ASSERT_TRUE(source.HeaderChecked);  // SETUP.3, opened by the reader
+  PatchFile(dir.File(SliceFileName(3)), 0, "X");
+  BinaryFile dest(dir.File("out"), BinaryFile::Mode::Create);
+  ExtractFileData(RecordOf(next), next.Location, 0, source, &dest, host);
+  dest.Close();
+  EXPECT_EQ(ReadWholeFile(dir.File("out")), "next");
+
+  source.Open(dir.File(SliceFileName(3)));
+  EXPECT_FALSE(source.HeaderChecked);
+  EXPECT_THROW(ExtractFileData(RecordOf(next), next.Location, 0, source, nullptr, host), ESourceCorrupted);
+}
+
 TEST(SliceReader, DataEndingAtTheEndOfASliceDoesNotAskForTheNext) {
   ScratchDir dir;
   const std::string first = Incompressible(40, 4);
