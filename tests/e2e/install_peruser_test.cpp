@@ -14,6 +14,7 @@
 
 #include <string>
 
+#include "tests/e2e/activation_context.h"
 #include "tests/e2e/install_fixture.h"
 #include "tests/e2e/linkreader.h"
 #include "tests/e2e/uninstaller_run.h"
@@ -34,23 +35,6 @@ testing::AssertionResult Compiles(const std::string& args) {
   if (!compiler.Wait(60000, &exitCode)) return testing::AssertionFailure() << "ombrel did not end";
   if (exitCode != 0) return testing::AssertionFailure() << "ombrel " << args << " ended with " << exitCode;
   return testing::AssertionSuccess();
-}
-
-// The run level that the program's manifest asks for, as Windows reads it; -1 when Windows
-// accepts no manifest of it.
-int RunLevelOf(const std::string& program) {
-  ACTCTXA context{};
-  context.cbSize = sizeof context;
-  context.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID;
-  context.lpSource = program.c_str();
-  context.lpResourceName = MAKEINTRESOURCEA(1);
-  const HANDLE handle = CreateActCtxA(&context);
-  if (handle == INVALID_HANDLE_VALUE) return -1;
-  ACTIVATION_CONTEXT_RUN_LEVEL_INFORMATION runLevel{};
-  const bool read = QueryActCtxW(0, handle, nullptr, RunlevelInformationInActivationContext, &runLevel,
-                                 sizeof runLevel, nullptr);
-  ReleaseActCtx(handle);
-  return read ? static_cast<int>(runLevel.RunLevel) : -1;
 }
 
 std::string ShellFolder(int csidl) {

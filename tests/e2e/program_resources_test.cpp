@@ -16,8 +16,11 @@
 #include <vector>
 
 #include "startup/globals.h"
+#include "tests/e2e/activation_context.h"
 
 namespace {
+
+using e2e::ActivationContext;
 
 std::string HostPath(const std::string& path) { return path[0] == '/' ? "Z:" + path : path; }
 
@@ -125,29 +128,6 @@ TEST_P(ProgramResources, ManifestIsWellFormedXml) {
   // The test's own check: a document cut short does not pass.
   EXPECT_NE(ParseXml(manifest.substr(0, manifest.size() / 2)), S_OK);
 }
-
-// The program's manifest as Windows takes it when it creates the process.
-class ActivationContext {
-public:
-  explicit ActivationContext(const std::string& path) {
-    ACTCTXA context{};
-    context.cbSize = sizeof context;
-    context.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID;
-    context.lpSource = path.c_str();
-    context.lpResourceName = MAKEINTRESOURCEA(1);
-    handle_ = CreateActCtxA(&context);
-  }
-  ~ActivationContext() {
-    if (handle_ != INVALID_HANDLE_VALUE) ReleaseActCtx(handle_);
-  }
-  ActivationContext(const ActivationContext&) = delete;
-  ActivationContext& operator=(const ActivationContext&) = delete;
-
-  HANDLE Handle() const { return handle_; }
-
-private:
-  HANDLE handle_;
-};
 
 TEST_P(ProgramResources, ManifestAsksForAdministratorRightsForCurrentWindowsUnawareOfDpi) {
   const ActivationContext context(Path());
